@@ -1,0 +1,38 @@
+// lanxi-marketsim: a stand-in for the outside market-data service, for development and tests on
+// loopback. Serves HTTP until SIGTERM or SIGINT.
+
+#include "market_server.h"
+
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+
+int main(int argc, char** argv) {
+    CLI::App app{"岚溪理财 market-data simulator"};
+    app.name("lanxi-marketsim");
+    std::string listen = "127.0.0.1:9100";
+    app.add_option("--listen", listen, "HOST:PORT to listen on; port 0 picks a free port")
+        ->envname("LANXI_MARKETSIM_LISTEN")
+        ->capture_default_str();
+    ListenAddress address;
+    try {
+        app.parse(argc, argv);
+        address = ListenAddress::parse(listen);
+    } catch (const CLI::ParseError& error) {
+        return app.exit(error);
+    } catch (const std::invalid_argument& error) {
+        return app.exit(CLI::ValidationError("--listen", error.what()));
+    }
+
+    try {
+        MarketServer server(address);
+        // Test fixtures and scripts wait for this exact line to learn the port.
+        server.run([&address](std::uint16_t port) {
+            std::cout << "listening on " << address.text(port) << std::endl;
+        });
+    } catch (const std::exception& error) {
+        std::cerr << "lanxi-marketsim: " << error.what() << std::endl;
+        return 1;
+    }
+    return 0;
+}

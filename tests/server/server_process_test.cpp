@@ -1,0 +1,154 @@
+#include "test_services.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <csignal>
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+fs::perms permissionsOf(const fs::path& path) {
+    return fs::status(path).permissions() & fs::perms::all;
+}
+
+// A lanxi-server of its own, in development mode on a free port, logging into `dir`.
+std::vector<std::string> devArgs(const TempDir& dir) {
+    return {"--dev", "--listen", "127.0.0.1:0", "--data-dir", (dir.path() / "data").string()};
+}
+
+} // namespace
+
+TEST(TestServicesTest, StartsBothServicesAndCleansUpAfterThem) {
+    fs::path root;
+    std::uint16_t serverPort = 0;
+    std::uint16_t marketsimPort = 0;
+    {
+        TestServices services;
+        root = services.root();
+        serverPort = services.server().port();
+        marketsimPort = services.marketsim().port();
+        EXPECT_NE(serverPort, 0);
+        EXPECT_NE(marketsimPort, 0);
+        EXPECT_NE(serverPort, marketsimPort);
+        EXPECT_EQ(services.server().baseUrl(), "http://127.0.0.1:" + std::to_string(serverPort));
+        // The server creates its data folder, readable by its owner only.
+        ASSERT_TRUE(fs::is_directory(services.dataDir()));
+        EXPECT_EQ(permissionsOf(services.dataDir()), fs::perms::owner_all);
+    }
+    EXPECT_FALSE(fs::exists(root));
+    EXPECT_THROW(HttpClient(serverPort).get("/"), std::runtime_error);
+    EXPECT_THROW(HttpClient(marketsimPort).get("/"), std::runtime_error);
+}
+
+TEST(ServerHttpTest, UnknownRouteAnswersTheEnvelopeWithCode404) {
+    TestServices services;
+    const HttpClient client(services.server().port());
+    const struct {
+        std::string method, target, body;
+    } cases[] = {
+        {"GET", "/", ""},
+        {"GET", "/no/such/route?page=1", ""},
+        {"POST", "/touzi/zhishu/query", R"({"limit":100})"},
+        {"POST", "/user/login", "not json at all"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.method + " " + c.target);
+        const HttpResponse response =
+            client.request(c.method, c.target, c.body, {{"Content-Type", "application/json"}});
+        EXPECT_EQ(response.status, 200);
+        EXPECT_TRUE(response.headers.at("content-type").starts_with("application/json"));
+        const auto envelope = nlohmann::json::parse(response.body);
+        EXPECT_EQ(envelope.at("code"), 404);
+        EXPECT_EQ(envelope.at("message"), "接口不存在");
+        EXPECT_TRUE(envelope.at("data").is_null());
+    }
+}
+
+TEST(ServerProcessTest, StopSignalEndsWithStatusZeroAndClosesTheListener) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal));
+        const TempDir dir;
+        ChildProcess server(serverProgram(), devArgs(dir), {}, dir.path());
+        const auto port = server.waitUntilListening();
+        EXPECT_EQ(HttpClient(port).get("/").status, 200);
+
+        EXPECT_EQ(server.stop(signal), 0) << server.standardError();
+        EXPECT_THROW(HttpClient(port).get("/"), std::runtime_error);
+    }
+}
+
+TEST(ServerProcessTest, BusyPortFailsWithOneClearLine) {
+    const TempDir dir;
+    ChildProcess first(serverProgram(), devArgs(dir), {}, dir.path());
+    const auto port = first.waitUntilListening();
+    const std::string address = "127.0.0.1:" + std::to_string(port);
+
+    ChildProcess second(serverProgram(), {"--dev", "--listen", address, "--data-dir", (dir.path() / "data").string()},
+                        {}, dir.path());
+
+    const auto status = second.waitForExit(15s);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_NE(*status, 0);
+    EXPECT_EQ(second.standardError(), "lanxi-server: cannot listen on " + address + ": address already in use\n");
+    EXPECT_EQ(second.standardOutput(), "");
+}
+
+TEST(ServerProcessTest, RefusesToStartOnUnsafeOrMalformedOptions) {
+    const struct {
+        std::string name;
+        std::vector<std::string> args;
+        std::vector<std::string> env;
+        std::string reason;  // expected in stderr
+    } cases[] = {
+        {"no --dev and no signing key", {}, {}, "refusing to start without --dev"},
+        {"the public development key without --dev", {"--sign-key", LANXI_DEV_SIGN_KEY}, {}, "public development key"},
+        {"an empty signing key without --dev", {}, {"LANXI_SIGN_KEY="}, "refusing to start without --dev"},
+        {"an unknown database scheme", {"--dev", "--db", "mysql://localhost/lanxi"}, {}, "--db"},
+        {"a database path without scheme, from LANXI_DB", {"--dev"}, {"LANXI_DB=/var/lib/lanxi.db"}, "--db"},
+        {"a host name instead of an address", {"--dev", "--listen", "localhost:9000"}, {}, "--listen"},
+        {"a port out of range, from LANXI_LISTEN", {"--dev"}, {"LANXI_LISTEN=127.0.0.1:70000"}, "--listen"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TempDir dir;
+        auto args = c.args;
+        args.insert(args.end(), {"--data-dir", (dir.path() / "data").string()});
+        ChildProcess server(serverProgram(), args, c.env, dir.path());
+
+        const auto status = server.waitForExit(15s);
+        ASSERT_TRUE(status.has_value()) << "still running";
+        EXPECT_NE(*status, 0);
+        EXPECT_NE(server.standardError().find(c.reason), std::string::npos) << server.standardError();
+        EXPECT_FALSE(fs::exists(dir.path() / "data"));
+    }
+}
+
+TEST(ServerProcessTest, TakesItsSettingsFromTheEnvironment) {
+    const TempDir dir;
+    // No command-line options at all: the address, the data folder and a private key (which
+    // allows starting without --dev) all come from LANXI_* variables.
+    const fs::path dataDir = dir.path() / "nested" / "data";
+    ChildProcess server(serverProgram(), {},
+                        {"LANXI_LISTEN=127.0.0.1:0", "LANXI_DATA_DIR=" + dataDir.string(),
+                         "LANXI_SIGN_KEY=a-private-production-key"},
+                        dir.path());
+
+    const auto port = server.waitUntilListening();
+    EXPECT_NE(port, 9000);  // the default would have been used had LANXI_LISTEN been ignored
+    EXPECT_EQ(server.standardOutput(), "listening on 127.0.0.1:" + std::to_string(port) + "\n");
+    ASSERT_TRUE(fs::is_directory(dataDir));
+    EXPECT_EQ(permissionsOf(dataDir), fs::perms::owner_all);
+    EXPECT_EQ(server.stop(), 0);
+}
+
+TEST(ServerProcessTest, DefaultDataFolderFollowsXdgDataHome) {
+    const TempDir dir;
+    ChildProcess server(serverProgram(), {"--dev", "--listen", "127.0.0.1:0"}, {"XDG_DATA_HOME=" + dir.path().string()},
+                        dir.path());
+
+    server.waitUntilListening();
+    EXPECT_TRUE(fs::is_directory(dir.path() / "lanxi-server"));
+}
