@@ -4,11 +4,7 @@
 
 #include <csignal>
 
-namespace {
-
 using namespace std::chrono_literals;
-
-} // namespace
 
 TEST(MarketsimHttpTest, UnknownPathAnswers404) {
     TestServices services;

@@ -14,7 +14,7 @@ fs::perms permissionsOf(const fs::path& path) {
     return fs::status(path).permissions() & fs::perms::all;
 }
 
-// A lanxi-server of its own, in development mode on a free port, logging into `dir`.
+// Options for a lanxi-server of its own: development mode, a free port, data under `dir`.
 std::vector<std::string> devArgs(const TempDir& dir) {
     return {"--dev", "--listen", "127.0.0.1:0", "--data-dir", (dir.path() / "data").string()};
 }
