@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// The standard title bar of a page: 40 high, the title centred, `leading` at its start or, when
+// there is a page to go back to, a back arrow.
+QWidget *createAppbar(const QString &title, QWidget *leading = nullptr);

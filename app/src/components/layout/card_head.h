@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+class QFrame;
+
+// Pieces shared by the card views: the white card frame and its head row.
+QFrame *styleAsCard(QFrame *card);
+QWidget *cardHeadRow(const QString &title, QWidget *titleView = nullptr);

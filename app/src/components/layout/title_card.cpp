@@ -1,0 +1,23 @@
+#include "components/layout/title_card.h"
+
+#include <QVBoxLayout>
+
+#include "components/layout/card_head.h"
+#include "utils/theme.h"
+
+TitleCard::TitleCard(const QString &title, QWidget *content, QWidget *titleView, QWidget *parent)
+    : QFrame(parent) {
+    styleAsCard(this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(cardHeadRow(title, titleView));
+    auto *rule = new QFrame(this);
+    rule->setFixedHeight(1);
+    rule->setStyleSheet(QStringLiteral("background: %1;").arg(theme::rule.name()));
+    layout->addWidget(rule);
+    auto *body = new QVBoxLayout;
+    body->setContentsMargins(10, 10, 10, 10);
+    body->addWidget(content);
+    layout->addLayout(body);
+}

@@ -1,0 +1,3 @@
+#include "pages/unknown.h"
+
+UnknownRoutePage::UnknownRoutePage(QWidget *parent) : QWidget(parent) {}

@@ -1,0 +1,97 @@
+#include "repository/credential_store.h"
+
+#include <qt6keychain/keychain.h>
+#include <qcoro/qcorosignal.h>
+#include <memory>
+
+#include "utils/trace.h"
+
+namespace {
+
+struct DeleteLater {
+    void operator()(QObject *object) const { object->deleteLater(); }
+};
+
+template <typename Job>
+std::unique_ptr<Job, DeleteLater> makeJob(const QString &service, const QString &key) {
+    std::unique_ptr<Job, DeleteLater> job(new Job(service));
+    job->setAutoDelete(false);
+    job->setKey(key);
+    return job;
+}
+
+}  // namespace
+
+CredentialStore::CredentialStore(QString service, QObject *parent)
+    : QObject(parent), service_(std::move(service)) {}
+
+QCoro::Task<> CredentialStore::open(QStringList keys) {
+    for (const QString &key : keys)
+        co_await readEntry(key);
+}
+
+QCoro::Task<> CredentialStore::readEntry(QString key) {
+    if (!persistent_)
+        co_return;
+    auto job = makeJob<QKeychain::ReadPasswordJob>(service_, key);
+    job->start();
+    co_await qCoro(job.get(), &QKeychain::Job::finished);
+    switch (job->error()) {
+    case QKeychain::NoError:
+        entries_.insert(key, job->textData());
+        break;
+    case QKeychain::EntryNotFound:
+        break;
+    default:
+        fallBackToMemory(job->errorString());
+    }
+}
+
+std::optional<QString> CredentialStore::read(const QString &key) const {
+    const auto it = entries_.constFind(key);
+    return it == entries_.constEnd() ? std::nullopt : std::optional<QString>(*it);
+}
+
+void CredentialStore::write(const QString &key, const QString &value) {
+    entries_.insert(key, value);
+    persist(key, value);
+}
+
+void CredentialStore::remove(const QString &key) {
+    entries_.remove(key);
+    persist(key, std::nullopt);
+}
+
+QCoro::Task<> CredentialStore::persist(QString key, std::optional<QString> value) {
+    if (!persistent_) {
+        Q_EMIT settled();
+        co_return;
+    }
+    QKeychain::Error error = QKeychain::NoError;
+    QString errorText;
+    if (value) {
+        auto job = makeJob<QKeychain::WritePasswordJob>(service_, key);
+        job->setTextData(*value);
+        job->start();
+        co_await qCoro(job.get(), &QKeychain::Job::finished);
+        error = job->error();
+        errorText = job->errorString();
+    } else {
+        auto job = makeJob<QKeychain::DeletePasswordJob>(service_, key);
+        job->start();
+        co_await qCoro(job.get(), &QKeychain::Job::finished);
+        error = job->error();
+        errorText = job->errorString();
+    }
+    if (error != QKeychain::NoError && error != QKeychain::EntryNotFound)
+        fallBackToMemory(errorText);
+    Q_EMIT settled();
+}
+
+void CredentialStore::fallBackToMemory(const QString &reason) {
+    if (!persistent_)
+        return;
+    persistent_ = false;
+    trace(QStringLiteral("login store: no credential store answered (%1); the login is kept for this run only")
+              .arg(reason));
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+// Secrets in the operating system's credential store (Secret Service, Keychain), through
+// Qt6Keychain. The entries are read once when the store opens and then served from memory, so
+// readers stay synchronous; writes update memory at once and reach the credential store in the
+// background. Where no credential store answers, the entries live in memory for this run only:
+// a secret is never written to a plain file.
+class CredentialStore : public QObject {
+    Q_OBJECT
+public:
+    explicit CredentialStore(QString service, QObject *parent = nullptr);
+
+    // Reads `keys` from the credential store into memory.
+    QCoro::Task<> open(QStringList keys);
+
+    [[nodiscard]] std::optional<QString> read(const QString &key) const;
+    void write(const QString &key, const QString &value);
+    void remove(const QString &key);
+
+    // False once the credential store has failed: entries are then kept for this run only.
+    [[nodiscard]] bool persistent() const { return persistent_; }
+
+Q_SIGNALS:
+    // A background write or removal has reached the credential store (or failed).
+    void settled();
+
+private:
+    QCoro::Task<> readEntry(QString key);
+    QCoro::Task<> persist(QString key, std::optional<QString> value);
+    void fallBackToMemory(const QString &reason);
+
+    QString service_;
+    QHash<QString, QString> entries_;
+    bool persistent_ = true;
+};

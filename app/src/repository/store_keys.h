@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+namespace store_keys {
+inline const QString login = QStringLiteral("login");  // credential store
+inline const QString lastRefreshTokenTime = QStringLiteral("last_refresh_token_time");
+inline const QString userInfo = QStringLiteral("user_info");
+inline const QString credentialService = QStringLiteral("lanxi");
+}  // namespace store_keys

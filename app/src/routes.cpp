@@ -1,0 +1,85 @@
+#include "routes.h"
+
+#include <QStringList>
+
+#include "pages/unknown.h"
+#include "repository/userinfo_storage.h"
+
+namespace {
+
+// Pages that are not built yet show the blank not-found page under their own route.
+QWidget *blankPage(const QVariantMap &) { return new UnknownRoutePage(); }
+
+Route route(const char *name, bool guarded = false, PageFactory page = blankPage) {
+    return {QString::fromUtf8(name), std::move(page), guarded};
+}
+
+QString normalised(QString path) {
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path;
+}
+
+const Route *findExact(const QString &path) {
+    for (const Route &entry : routeTable())
+        if (normalised(entry.name) == path)
+            return &entry;
+    return nullptr;
+}
+
+}  // namespace
+
+std::optional<QString> AuthMiddleWare::redirect(const QString &) {
+    if (userinfo_storage::isLogin())
+        return std::nullopt;
+    return loginRoute;
+}
+
+const QList<Route> &routeTable() {
+    static const QList<Route> table = {
+        route("/"),
+        route("/login"),
+        route("/user_agreement"),
+        route("/user_policy"),
+        route("/about_us"),
+        route("/uc", true),
+        route("/uc/info", true),
+        route("/uc/manage_console", true),
+        route("/zhishu/list"),
+        route("/zhishu/detail"),
+        route("/zhishu/compare"),
+        route("/zuhe/huice"),
+        route("/celue/list"),
+        route("/celue/detail"),
+        route("/global/shouyi"),
+        route("/jizhang/account", true),
+        route("/jizhang/account/detail", true),
+        route("/jizhang/account/asset_manage", true),
+        route("/not_found"),
+    };
+    return table;
+}
+
+const Route &notFoundRoute() { return *findExact(QStringLiteral("/not_found")); }
+
+const Route &routeOf(const QString &name) {
+    const QString path = name.section(QLatin1Char('?'), 0, 0);
+    const QStringList segments = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const Route *found = findExact(QStringLiteral("/"));
+    QString prefix;
+    for (const QString &segment : segments) {
+        prefix += QLatin1Char('/') + segment;
+        if (const Route *entry = findExact(prefix))
+            found = entry;
+    }
+    return found ? *found : notFoundRoute();
+}
+
+RouteOpening openingOf(const QString &name) {
+    const Route &requested = routeOf(name);
+    if (requested.guarded) {
+        if (const std::optional<QString> redirect = AuthMiddleWare::redirect(requested.name))
+            return {*redirect, routeOf(*redirect)};
+    }
+    return {name, requested};
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QPixmap>
+
+// Small line icons drawn in code, so every icon has one look and any colour.
+enum class IconKind { Info, ImportantLabel, Tips, Back };
+
+QPixmap iconPixmap(IconKind kind, int size, const QColor &color);
+QIcon icon(IconKind kind, int size, const QColor &color);

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QString>
+
+// The platform's name as the backend is told it: "macOS", "Linux" or "Windows".
+QString getRunInPlatName();

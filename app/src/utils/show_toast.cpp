@@ -1,0 +1,8 @@
+#include "utils/show_toast.h"
+
+#include "registry.h"
+#include "widgets/toast.h"
+
+void showToastForAllPlatform(const QString &text, double duration) {
+    Registry::find<Toast>().show(text, duration);
+}

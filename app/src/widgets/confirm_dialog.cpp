@@ -1,0 +1,80 @@
+#include "widgets/confirm_dialog.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+ConfirmDialog *ConfirmDialog::open(QWidget *over, const QString &title, const QString &middleText, Action action) {
+    auto *dialog = new ConfirmDialog(over->window(), title, middleText, std::move(action));
+    dialog->show();
+    dialog->raise();
+    dialog->setFocus();
+    return dialog;
+}
+
+ConfirmDialog::ConfirmDialog(QWidget *window, const QString &title, const QString &middleText, Action action)
+    : QWidget(window), panel_(new QFrame(this)), action_(std::move(action)) {
+    setObjectName(QStringLiteral("confirmDialog"));
+    setGeometry(window->rect());
+    window->installEventFilter(this);
+
+    panel_->setObjectName(QStringLiteral("confirmPanel"));
+    panel_->setAttribute(Qt::WA_StyledBackground);
+    panel_->setStyleSheet(QStringLiteral("#confirmPanel { background: white; border-radius: 12px; }"));
+    panel_->setMinimumWidth(280);
+    auto *layout = new QVBoxLayout(panel_);
+    layout->setContentsMargins(24, 20, 24, 12);
+    layout->setSpacing(16);
+    auto *titleLabel = new QLabel(title, panel_);
+    titleLabel->setAlignment(Qt::AlignCenter);
+    titleLabel->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
+    auto *textLabel = new QLabel(middleText, panel_);
+    textLabel->setAlignment(Qt::AlignCenter);
+    textLabel->setWordWrap(true);
+    layout->addWidget(titleLabel);
+    layout->addWidget(textLabel);
+
+    auto *buttons = new QHBoxLayout;
+    auto *cancel = new QPushButton(QStringLiteral("取消"), panel_);
+    cancel->setObjectName(QStringLiteral("confirmCancel"));
+    auto *confirm = new QPushButton(QStringLiteral("确定"), panel_);
+    confirm->setObjectName(QStringLiteral("confirmOk"));
+    buttons->addStretch();
+    buttons->addWidget(cancel);
+    buttons->addWidget(confirm);
+    layout->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, this, &ConfirmDialog::dismiss);
+    connect(confirm, &QPushButton::clicked, this, [this] {
+        if (action_)
+            action_(*this);
+    });
+    panel_->adjustSize();
+    panel_->move(rect().center() - panel_->rect().center());
+}
+
+void ConfirmDialog::dismiss() {
+    hide();
+    deleteLater();
+}
+
+void ConfirmDialog::mousePressEvent(QMouseEvent *event) {
+    if (!panel_->geometry().contains(event->position().toPoint()))
+        dismiss();
+}
+
+void ConfirmDialog::paintEvent(QPaintEvent *) {
+    QPainter(this).fillRect(rect(), QColor(0, 0, 0, 110));
+}
+
+bool ConfirmDialog::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+        setGeometry(parentWidget()->rect());
+        panel_->move(rect().center() - panel_->rect().center());
+    }
+    return QWidget::eventFilter(watched, event);
+}

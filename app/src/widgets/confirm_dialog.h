@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+class QFrame;
+
+// A modal confirmation over the whole window: title and text centred, "取消" and "确定".
+// "取消" and a tap outside close it; "确定" runs the action, which closes the dialog itself when
+// done (or replaces the screen under it).
+class ConfirmDialog : public QWidget {
+    Q_OBJECT
+public:
+    using Action = std::function<void(ConfirmDialog &dialog)>;
+
+    static ConfirmDialog *open(QWidget *over, const QString &title, const QString &middleText, Action action);
+
+    void dismiss();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    ConfirmDialog(QWidget *window, const QString &title, const QString &middleText, Action action);
+
+    QFrame *panel_;
+    Action action_;
+};

@@ -1,0 +1,95 @@
+#include "widgets/toast.h"
+
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPropertyAnimation>
+
+#include "utils/icons.h"
+#include "utils/theme.h"
+
+namespace {
+constexpr int fadeMs = 250;
+}
+
+Toast::Toast(QWidget *window) : window_(window) {
+    view_ = new QWidget(window);
+    view_->setObjectName(QStringLiteral("toast"));
+    view_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    view_->setAttribute(Qt::WA_StyledBackground);
+    view_->setStyleSheet(QStringLiteral("#toast { background: rgba(255, 255, 255, 220); border-radius: 6px; }"));
+    auto *row = new QHBoxLayout(view_);
+    row->setContentsMargins(24, 12, 24, 12);
+    row->setSpacing(8);
+    auto *iconLabel = new QLabel(view_);
+    iconLabel->setPixmap(iconPixmap(IconKind::Info, 20, theme::primary));
+    label_ = new QLabel(view_);
+    label_->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold; color: %1;").arg(theme::primary.name()));
+    row->addWidget(iconLabel);
+    row->addWidget(label_);
+    opacity_ = new QGraphicsOpacityEffect(view_);
+    view_->setGraphicsEffect(opacity_);
+    view_->hide();
+
+    fade_ = new QPropertyAnimation(opacity_, "opacity", this);
+    fade_->setDuration(fadeMs);
+    fade_->setStartValue(1.0);
+    fade_->setEndValue(0.0);
+    connect(fade_, &QPropertyAnimation::finished, this, &Toast::finish);
+
+    timer_.setSingleShot(true);
+    connect(&timer_, &QTimer::timeout, this, &Toast::fadeOut);
+    window->installEventFilter(this);
+}
+
+Toast::~Toast() {
+    if (window_)
+        delete view_;
+}
+
+void Toast::show(const QString &text, double seconds) {
+    queue_.enqueue({text, seconds});
+    if (!showing_)
+        showNext();
+}
+
+void Toast::showNext() {
+    if (queue_.isEmpty() || !window_)
+        return;
+    const Request request = queue_.dequeue();
+    showing_ = true;
+    current_ = request.text;
+    label_->setText(request.text);
+    opacity_->setOpacity(1.0);
+    view_->adjustSize();
+    place();
+    view_->show();
+    view_->raise();
+    timer_.start(static_cast<int>(request.seconds * 1000));
+    Q_EMIT shown(request.text);
+}
+
+void Toast::fadeOut() { fade_->start(); }
+
+void Toast::finish() {
+    view_->hide();
+    showing_ = false;
+    const QString text = std::exchange(current_, QString());
+    Q_EMIT gone(text);
+    showNext();
+}
+
+void Toast::place() {
+    if (!window_)
+        return;
+    const int x = (window_->width() - view_->width()) / 2;
+    const int y = window_->height() - view_->height() - window_->height() / 10;
+    view_->move(x, y);
+}
+
+bool Toast::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == window_ && event->type() == QEvent::Resize)
+        place();
+    return QObject::eventFilter(watched, event);
+}

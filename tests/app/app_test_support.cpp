@@ -1,0 +1,23 @@
+#include "app_test_support.h"
+
+#include <qcoro/qcorotask.h>
+
+#include "registry.h"
+#include "repository/local_stores.h"
+#include "repository/userinfo_storage.h"
+
+TestStores::TestStores() {
+    Registry::clear();
+    reopen();
+}
+
+TestStores::~TestStores() { Registry::clear(); }
+
+QString TestStores::storeFile() const { return dir_.filePath(QStringLiteral("store.json")); }
+
+void TestStores::reopen() { QCoro::waitFor(openLocalStores(dir_.path())); }
+
+void TestStores::logIn(qint64 id) {
+    userinfo_storage::setUserInfo(QJsonObject{{QStringLiteral("id"), id},
+                                              {QStringLiteral("telephone"), QStringLiteral("13800138000")}});
+}

@@ -1,0 +1,190 @@
+#include <QDesktopServices>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QtTest>
+
+#include "app_test_support.h"
+#include "components/layout/app_bar.h"
+#include "components/layout/expansion_title_card.h"
+#include "components/layout/title_card.h"
+#include "components/notice.h"
+#include "components/show_html_content.h"
+#include "my_app.h"
+#include "navigator.h"
+#include "registry.h"
+#include "utils/save_image.h"
+#include "utils/show_toast.h"
+#include "utils/utils.h"
+#include "widgets/confirm_dialog.h"
+#include "widgets/toast.h"
+
+// Opens test-only addresses without a browser.
+class UrlSink : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public Q_SLOTS:
+    void open(const QUrl &url) { opened.append(url); }
+};
+
+class TestViews : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() {
+        stores_ = std::make_unique<TestStores>();
+        window_ = std::make_unique<QWidget>();
+        window_->resize(800, 800);
+        Registry::put(std::make_unique<Toast>(window_.get()));
+        app_ = new MyApp(window_.get());
+        app_->resize(800, 800);
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    }
+
+    void cleanup() {
+        window_.reset();
+        stores_.reset();
+    }
+
+    void toastsQueueAndEachKeepsItsDuration() {
+        Toast &toast = Registry::find<Toast>();
+        QElapsedTimer clock;
+        clock.start();
+        QList<std::pair<QString, qint64>> events;
+        connect(&toast, &Toast::shown, this, [&](const QString &t) { events.append({"shown " + t, clock.elapsed()}); });
+        connect(&toast, &Toast::gone, this, [&](const QString &t) { events.append({"gone " + t, clock.elapsed()}); });
+
+        showToastForAllPlatform("第一条", 0.3);
+        showToastForAllPlatform("第二条", 0.6);
+        QCOMPARE(toast.currentText(), QString("第一条"));
+        QTRY_COMPARE_WITH_TIMEOUT(events.size(), 4, 5000);
+
+        QStringList order;
+        for (const auto &event : events)
+            order << event.first;
+        QCOMPARE(order, QStringList({"shown 第一条", "gone 第一条", "shown 第二条", "gone 第二条"}));
+        QVERIFY(events[1].second - events[0].second >= 300);
+        QVERIFY(events[3].second - events[2].second >= 600);
+        QCOMPARE(toast.currentText(), QString());
+    }
+
+    void messageTipsTakesNoRoomWithoutTitle() {
+        MessageTips empty("");
+        QCOMPARE(empty.sizeHint(), QSize(0, 0));
+        QCOMPARE(empty.findChildren<QLabel *>().size(), 0);
+    }
+
+    void messageTipsOpensTheNoticeOnlyWithDetail() {
+        Navigator &nav = app_->navigator();
+        MessageTips plain("只有标题");
+        plain.show();
+        QTest::mouseClick(&plain, Qt::LeftButton);
+        QCOMPARE(nav.depth(), 1);
+
+        MessageTips tips("系统维护", "<p>今晚 22:00 维护</p>");
+        tips.show();
+        QTest::mouseClick(&tips, Qt::LeftButton);
+        QCOMPARE(nav.depth(), 2);
+        auto *page = qobject_cast<ShowHtmlContent *>(nav.topPage());
+        QVERIFY(page);
+        QCOMPARE(page->findChild<QLabel *>("appBarTitle")->text(), QString("系统公告"));
+        QVERIFY(page->findChild<QTextBrowser *>("noticeHtml")->toPlainText().contains("今晚 22:00 维护"));
+
+        QTest::mouseClick(page->findChild<QPushButton *>("noticeBack"), Qt::LeftButton);
+        QCOMPARE(nav.depth(), 1);
+    }
+
+    void appBarCentresTheTitleAndOffersBackOnlyWithAPageBelow() {
+        std::unique_ptr<QWidget> first(createAppbar("标题"));
+        QCOMPARE(first->height(), 40);
+        QVERIFY(!first->findChild<QWidget *>("appBarBack"));
+        app_->navigator().push(new QLabel);
+        std::unique_ptr<QWidget> second(createAppbar("标题"));
+        QVERIFY(second->findChild<QWidget *>("appBarBack"));
+        second->resize(400, 40);
+        second->show();
+        QLabel *title = second->findChild<QLabel *>("appBarTitle");
+        QTRY_COMPARE(title->geometry().center().x(), second->rect().center().x());
+    }
+
+    void cardsShowTitleAndContent() {
+        TitleCard card("指数估值", new QLabel("内容"));
+        QCOMPARE(card.findChild<QLabel *>("cardTitle")->text(), QString("指数估值"));
+
+        auto *child = new QLabel("子项");
+        ExpantionTitleCard closed("北向资金", {child});
+        closed.show();
+        QVERIFY(!closed.isExpanded());
+        QVERIFY(!child->isVisible());
+        QTest::mouseClick(closed.findChild<QWidget *>("expansionHead"), Qt::LeftButton);
+        QVERIFY(closed.isExpanded());
+        QVERIFY(child->isVisible());
+
+        ExpantionTitleCard open("打开", {new QLabel}, true);
+        QVERIFY(open.isExpanded());
+    }
+
+    void confirmDialog() {
+        int actions = 0;
+        ConfirmDialog *dialog = ConfirmDialog::open(app_, "退出登录", "确定要退出吗？", [&](ConfirmDialog &) { ++actions; });
+        QPointer<ConfirmDialog> guard = dialog;
+        // "确定" runs the action and leaves closing to it.
+        QTest::mouseClick(dialog->findChild<QPushButton *>("confirmOk"), Qt::LeftButton);
+        QCOMPARE(actions, 1);
+        QVERIFY(dialog->isVisible());
+        // "取消" closes without the action.
+        QTest::mouseClick(dialog->findChild<QPushButton *>("confirmCancel"), Qt::LeftButton);
+        QTRY_VERIFY(guard.isNull());
+        QCOMPARE(actions, 1);
+
+        // A tap outside the panel closes it; the action closes it too.
+        guard = ConfirmDialog::open(app_, "删除", "删除此账户？", [](ConfirmDialog &d) { d.dismiss(); });
+        QTest::mouseClick(guard, Qt::LeftButton, {}, QPoint(5, 5));
+        QTRY_VERIFY(guard.isNull());
+        guard = ConfirmDialog::open(app_, "删除", "删除此账户？", [](ConfirmDialog &d) { d.dismiss(); });
+        QTest::mouseClick(guard->findChild<QPushButton *>("confirmOk"), Qt::LeftButton);
+        QTRY_VERIFY(guard.isNull());
+    }
+
+    void openUrlToastsWhenTheSystemCannot() {
+        UrlSink sink;
+        QDesktopServices::setUrlHandler("lanxitest", &sink, "open");
+        openUrl("lanxitest://page");
+        QCOMPARE(sink.opened, QList<QUrl>({QUrl("lanxitest://page")}));
+        QCOMPARE(Registry::find<Toast>().currentText(), QString());
+        QDesktopServices::unsetUrlHandler("lanxitest");
+
+        // The offscreen platform opens no addresses, as a system without a browser.
+        openUrl("lanxitest://page");
+        QCOMPARE(Registry::find<Toast>().currentText(), QString("不支持打开此链接"));
+    }
+
+    void saveLocalImageWritesIntoDocuments() {
+        QTemporaryDir home;
+        const QByteArray oldHome = qgetenv("HOME");
+        qputenv("HOME", home.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
+        const QByteArray bytes("\x89PNG\r\n\x1a\nnot really an image", 27);
+        const QString path = QCoro::waitFor(saveLocalImage(bytes));
+        qputenv("HOME", oldHome);
+        qunsetenv("XDG_CONFIG_HOME");
+
+        QVERIFY(path.startsWith(home.path() + "/Documents/"));
+        QVERIFY(QRegularExpression("/\\d{16}\\.jpeg$").match(path).hasMatch());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), bytes);
+        QCOMPARE(Registry::find<Toast>().currentText(), QString("图片已保存到文档"));
+    }
+
+private:
+    std::unique_ptr<TestStores> stores_;
+    std::unique_ptr<QWidget> window_;
+    MyApp *app_ = nullptr;
+};
+
+QTEST_MAIN(TestViews)
+#include "test_views.moc"
