@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "pages/login/phone_login.h"
 #include "pages/unknown.h"
 #include "repository/userinfo_storage.h"
 
@@ -38,7 +39,7 @@ std::optional<QString> AuthMiddleWare::redirect(const QString &) {
 const QList<Route> &routeTable() {
     static const QList<Route> table = {
         route("/"),
-        route("/login"),
+        route("/login", false, [](const QVariantMap &) -> QWidget * { return new PhoneLogin(); }),
         route("/user_agreement"),
         route("/user_policy"),
         route("/about_us"),

@@ -7,11 +7,15 @@
 #include "navigator.h"
 #include "registry.h"
 #include "routes.h"
+#include "startup.h"
 
 class TestRoutes : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { stores_ = std::make_unique<TestStores>(); }
+    void init() {
+        stores_ = std::make_unique<TestStores>();
+        initControllers();
+    }
     void cleanup() { stores_.reset(); }
 
     void lookup_data() {

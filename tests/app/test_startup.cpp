@@ -54,8 +54,8 @@ private Q_SLOTS:
         QCOMPARE(Registry::find<HttpService>().baseUrl(), QUrl("http://127.0.0.1:9000/api"));
         Registry::find<OutNetwordHttpService>();
         QVERIFY(!Registry::find<UserInfoController>().isLogin());
-        QCOMPARE(Registry::find<SmsCodeController>().mobile, QString());
-        QVERIFY(!Registry::find<SmsCodeController>().codeRequested);
+        QCOMPARE(Registry::find<SmsCodeController>().mobile(), QString());
+        QVERIFY(!Registry::find<SmsCodeController>().codeRequested());
         QCOMPARE(Registry::find<ShouyiliDateRangeController>().beginDate, QString());
         QCOMPARE(Registry::find<AssetManageDrawerController>().mode, QString("add"));
         QVERIFY(Registry::find<AssetManageDrawerController>().tagIds.isEmpty());

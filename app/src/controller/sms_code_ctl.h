@@ -3,14 +3,26 @@
 #include <QObject>
 #include <QString>
 
-// What the login screen and the SMS code input share: the number, the code, and whether a code
-// has been requested.
+// What the SMS code input shares with the screen that hosts it: the number, the code, and whether
+// a code has been requested. It lives as long as the app, so they carry over between screens.
 class SmsCodeController : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
 
-    QString mobile;
-    QString code;
-    bool codeRequested = false;
+    [[nodiscard]] const QString &mobile() const { return mobile_; }
+    [[nodiscard]] const QString &code() const { return code_; }
+    [[nodiscard]] bool codeRequested() const { return codeRequested_; }
+
+    void updateMobile(const QString &text);
+    void updateCode(const QString &text);
+    void setCodeRequested(bool requested);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QString mobile_;
+    QString code_;
+    bool codeRequested_ = false;
 };

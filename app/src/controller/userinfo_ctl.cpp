@@ -1,10 +1,61 @@
 #include "controller/userinfo_ctl.h"
 
+#include "confi.h"
+#include "navigator.h"
+#include "registry.h"
+#include "repository/token_storage.h"
 #include "repository/userinfo_storage.h"
+#include "service/http_service.h"
+#include "utils/clock.h"
 
-void UserInfoController::onInit() { setUser(userinfo_storage::getUserInfo()); }
+namespace {
+
+bool refreshIsDue() {
+    const std::optional<QDateTime> last = token_storage::getLastRefreshTokenTime();
+    if (!last)
+        return true;
+    // Whole days from the stored date's midnight to now, rounded toward zero.
+    return last->secsTo(clock_now::now()) / (24 * 3600) >= 2;
+}
+
+QString today() { return clock_now::now().date().toString(confi::inputFormat); }
+
+QString profilePath() { return QStringLiteral("/usercenter/profile"); }
+QString refreshPath() { return QStringLiteral("/auth/token/refresh"); }
+QString textPlain() { return QStringLiteral("text/plain"); }
+
+}  // namespace
+
+void UserInfoController::onInit() {
+    setUser(userinfo_storage::getUserInfo());
+    refreshToken();
+}
 
 void UserInfoController::setUser(const UserInfo &user) {
     user_ = user;
     Q_EMIT userChanged();
+}
+
+QCoro::Task<> UserInfoController::refreshToken() {
+    if (!isLogin() || !refreshIsDue())
+        co_return;
+    const QString refresh = token_storage::getRefreshToken();
+    if (refresh.isEmpty())
+        co_return;
+    const QJsonValue tokens =
+        co_await Registry::find<HttpService>().post(refreshPath(), QJsonValue(refresh), {}, textPlain());
+    token_storage::setTokenInfo(tokens);
+    token_storage::setLastRefreshTokenTime(today());
+}
+
+QCoro::Task<> UserInfoController::refreshUserInfo() {
+    const QJsonValue profile = co_await Registry::find<HttpService>().get(profilePath());
+    userinfo_storage::setUserInfo(profile);
+    setUser(userinfo_storage::getUserInfo());
+}
+
+void UserInfoController::logout() {
+    userinfo_storage::clean();
+    setUser(UserInfo());
+    Registry::find<Navigator>().offAllNamed(QStringLiteral("/"));
 }

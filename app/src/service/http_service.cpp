@@ -1,6 +1,178 @@
 #include "service/http_service.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QHttpMultiPart>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkReply>
+#include <QTimer>
+#include <QUrlQuery>
+#include <memory>
+#include <qcoro/qcoronetworkreply.h>
+
+#include "build_settings.h"
+#include "navigator.h"
+#include "registry.h"
+#include "repository/token_storage.h"
+#include "routes.h"
+#include "service/request_failed.h"
+#include "utils/platform.h"
+#include "utils/show_toast.h"
+#include "utils/trace.h"
+
+namespace {
+
+struct DeleteLater {
+    void operator()(QObject *object) const { object->deleteLater(); }
+};
+
+QByteArray bearer(const QString &token) { return "Bearer " + token.toUtf8(); }
+
+QByteArray bodyOf(const QJsonValue &data) {
+    if (data.isString())
+        return data.toString().toUtf8();
+    if (data.isArray())
+        return QJsonDocument(data.toArray()).toJson(QJsonDocument::Compact);
+    if (data.isObject())
+        return QJsonDocument(data.toObject()).toJson(QJsonDocument::Compact);
+    return "{}";
+}
+
+QString messageText(const QJsonValue &message) {
+    if (message.isNull() || message.isUndefined())
+        return QStringLiteral("服务繁忙，请稍后再试");
+    if (message.isString())
+        return message.toString();
+    if (message.isDouble())
+        return QString::number(message.toDouble(), 'g', 17);
+    if (message.isBool())
+        return message.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    return QString::fromUtf8(QJsonDocument::fromVariant(message.toVariant()).toJson(QJsonDocument::Compact));
+}
+
+int codeOf(const QJsonObject &envelope) {
+    const QJsonValue code = envelope.value(QLatin1String("code"));
+    return code.isDouble() ? code.toInt(-1) : -1;
+}
+
+void openLogin() {
+    showToastForAllPlatform(QStringLiteral("请登录"), 1);
+    if (Navigator *navigator = Registry::tryFind<Navigator>())
+        navigator->toNamed(loginRoute);
+}
+
+}  // namespace
+
 void HttpService::init(const QString &baseUrl) {
     baseUrl_ = QUrl(baseUrl);
     network_.setTransferTimeout(receiveTimeoutMs);
+}
+
+HttpHeaders HttpService::createSignHeader(const std::optional<QString> &token) {
+    const QByteArray time = QByteArray::number(QDateTime::currentMSecsSinceEpoch());
+    const QByteArray sign =
+        QCryptographicHash::hash(time + build_settings::signKey, QCryptographicHash::Md5).toHex();
+    HttpHeaders headers{{"time", time}, {"sign", sign}};
+    if (token)
+        headers.append({"Authorization", bearer(*token)});
+    return headers;
+}
+
+QNetworkRequest HttpService::request(const QString &path, const QVariantMap &query, const HttpHeaders &headers) const {
+    QUrl url(baseUrl_.toString() + path);
+    if (!query.isEmpty()) {
+        QUrlQuery items(url);
+        for (auto it = query.cbegin(); it != query.cend(); ++it)
+            items.addQueryItem(it.key(), it.value().toString());
+        url.setQuery(items);
+    }
+    QNetworkRequest request(url);
+    request.setRawHeader("Accept", "application/json");
+    request.setRawHeader("Platform", getRunInPlatName().toUtf8());
+    for (const auto &[name, value] : headers)
+        request.setRawHeader(name, value);
+    return request;
+}
+
+QCoro::Task<QJsonValue> HttpService::get(QString path, QVariantMap query) {
+    return finish(network_.get(request(path, query, createSignHeader(token_storage::getToken()))));
+}
+
+QCoro::Task<QJsonValue> HttpService::post(QString path, QJsonValue data, QVariantMap query, QString contentType) {
+    HttpHeaders headers{{"Authorization", bearer(token_storage::getToken())},
+                        {"content-type", contentType.isEmpty() ? QByteArray("application/json") : contentType.toUtf8()}};
+    headers.append(createSignHeader());
+    return finish(network_.post(request(path, query, headers), bodyOf(data)));
+}
+
+QCoro::Task<QJsonValue> HttpService::uploadFile(QByteArray bytes) {
+    auto *multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    QHttpPart file;
+    file.setRawHeader("Content-Disposition", "form-data; name=\"file\"");
+    file.setRawHeader("Content-Type", "image/png");
+    file.setBody(bytes);
+    multipart->append(file);
+    QNetworkReply *reply = network_.post(
+        request(QStringLiteral("/usercenter/update/avatar"), {}, createSignHeader(token_storage::getToken())),
+        multipart);
+    multipart->setParent(reply);
+    return finish(reply);
+}
+
+QCoro::Task<QJsonValue> HttpService::finish(QNetworkReply *rawReply) {
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(rawReply);
+    // Qt has no connect time-out of its own: give up when the request is not sent in time.
+    QTimer connectTimer;
+    connectTimer.setSingleShot(true);
+    connect(&connectTimer, &QTimer::timeout, reply.get(), &QNetworkReply::abort);
+    connect(reply.get(), &QNetworkReply::requestSent, &connectTimer, &QTimer::stop);
+    connectTimer.start(connectTimeoutMs);
+
+    co_await reply.get();
+
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299) {
+        failTransport(*reply, status);
+        throw RequestFailed("transport failure");
+    }
+    co_return intercept(reply->readAll());
+}
+
+void HttpService::failTransport(const QNetworkReply &reply, int status) {
+    trace(QStringLiteral("http: %1 %2 failed: %3 (HTTP %4)")
+              .arg(reply.operation() == QNetworkAccessManager::GetOperation ? QStringLiteral("GET")
+                                                                             : QStringLiteral("POST"),
+                   reply.url().path(), reply.errorString(), QString::number(status)));
+    if (status == 401)
+        openLogin();
+    else if (status == 403)
+        showToastForAllPlatform(QStringLiteral("您无此访问权限"), 1);
+    else
+        showToastForAllPlatform(QStringLiteral("网络异常，请稍后再试"), 2);
+}
+
+QJsonValue HttpService::intercept(const QByteArray &body) {
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    if (!document.isObject()) {
+        trace(QStringLiteral("http: the reply is not a JSON object"));
+        showToastForAllPlatform(QStringLiteral("网络异常，请稍后再试"), 2);
+        throw RequestFailed("reply is not a JSON object");
+    }
+    const QJsonObject envelope = document.object();
+    switch (codeOf(envelope)) {
+    case 200: {
+        const QJsonValue hasNext = envelope.value(QLatin1String("has_next"));
+        if (!hasNext.isUndefined() && !hasNext.isNull())
+            return envelope;
+        const QJsonValue data = envelope.value(QLatin1String("data"));
+        return data.isUndefined() ? QJsonValue(QJsonValue::Null) : data;
+    }
+    case 401:
+        openLogin();
+        throw RequestFailed("not logged in");
+    default:
+        showToastForAllPlatform(messageText(envelope.value(QLatin1String("message"))), 2);
+        throw RequestFailed("refused by the backend");
+    }
 }

@@ -1,10 +1,23 @@
 #pragma once
 
+#include <QByteArray>
+#include <QJsonValue>
+#include <QList>
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QUrl>
+#include <QVariantMap>
+#include <optional>
+#include <qcoro/qcorotask.h>
 
-// The one client of our backend service.
+class QNetworkReply;
+class QNetworkRequest;
+
+using HttpHeaders = QList<std::pair<QByteArray, QByteArray>>;
+
+// The one client of our backend service. Every request is signed; a reply gives its caller the
+// envelope's `data` (or the whole envelope of a paged list); every failure is shown as a toast and
+// then thrown as RequestFailed, which ends the calling operation.
 class HttpService : public QObject {
     Q_OBJECT
 public:
@@ -15,9 +28,26 @@ public:
 
     void init(const QString &baseUrl);
 
+    // `query` values are texts or numbers.
+    QCoro::Task<QJsonValue> get(QString path, QVariantMap query = {});
+    // `data`: an object or array goes as JSON, a text unchanged; undefined or null sends {}.
+    QCoro::Task<QJsonValue> post(QString path, QJsonValue data = QJsonValue::Undefined, QVariantMap query = {},
+                                 QString contentType = {});
+    // The avatar upload: one multipart part "file", image/png, no file name.
+    QCoro::Task<QJsonValue> uploadFile(QByteArray bytes);
+
+    // "time" (milliseconds since 1970) and "sign" (MD5 of time + signing key), and
+    // "Authorization" when a token is given.
+    static HttpHeaders createSignHeader(const std::optional<QString> &token = std::nullopt);
+
     [[nodiscard]] const QUrl &baseUrl() const { return baseUrl_; }
 
 private:
+    QNetworkRequest request(const QString &path, const QVariantMap &query, const HttpHeaders &headers) const;
+    QCoro::Task<QJsonValue> finish(QNetworkReply *reply);
+    QJsonValue intercept(const QByteArray &body);
+    void failTransport(const QNetworkReply &reply, int status);
+
     QUrl baseUrl_;
     QNetworkAccessManager network_;
 };
