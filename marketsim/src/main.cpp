@@ -1,6 +1,7 @@
 // lanxi-marketsim: a stand-in for the outside market-data service, for development and tests on
 // loopback. Serves HTTP until SIGTERM or SIGINT.
 
+#include "core/sim_clock.h"
 #include "market_server.h"
 
 #include <CLI/CLI.hpp>
@@ -14,18 +15,33 @@ int main(int argc, char** argv) {
     app.add_option("--listen", listen, "HOST:PORT to listen on; port 0 picks a free port")
         ->envname("LANXI_MARKETSIM_LISTEN")
         ->capture_default_str();
-    ListenAddress address;
+    std::string now;
+    app.add_option("--now", now, "fix the simulated clock at this local time, \"yyyy-MM-dd HH:mm\"; "
+                                 "the machine's clock when not given")
+        ->envname("LANXI_MARKETSIM_NOW");
     try {
         app.parse(argc, argv);
-        address = ListenAddress::parse(listen);
     } catch (const CLI::ParseError& error) {
         return app.exit(error);
+    }
+    ListenAddress address;
+    try {
+        address = ListenAddress::parse(listen);
     } catch (const std::invalid_argument& error) {
         return app.exit(CLI::ValidationError("--listen", error.what()));
     }
+    SimClock clock = SimClock::system();
+    try {
+        if (!now.empty()) {
+            clock = SimClock::fixedAt(LocalTime::parse(now));
+        }
+    } catch (const std::invalid_argument& error) {
+        return app.exit(CLI::ValidationError("--now", error.what()));
+    }
 
     try {
-        MarketServer server(address);
+        MarketService service(clock);
+        MarketServer server(address, service);
         // Test fixtures and scripts wait for this exact line to learn the port.
         server.run([&address](std::uint16_t port) {
             std::cout << "listening on " << address.text(port) << std::endl;

@@ -1,20 +1,58 @@
 #include "market_server.h"
 
+#include "core/spoiled_reply.h"
+
+#include <nlohmann/json.hpp>
 #include <restinio/all.hpp>
 
 #include <cctype>
+#include <chrono>
 #include <csignal>
+#include <memory>
 #include <stdexcept>
 
 namespace {
 
 using Traits = restinio::default_single_thread_traits_t;
+using restinio::request_handle_t;
+using restinio::request_handling_status_t;
 
-restinio::request_handling_status_t answerNotFound(const restinio::request_handle_t& request) {
-    return request->create_response(restinio::status_not_found())
-        .append_header(restinio::http_field::content_type, "application/json; charset=utf-8")
-        .set_body(R"({"error":"not found"})")
+restinio::http_status_line_t statusLine(int status) {
+    switch (status) {
+    case 200:
+        return restinio::status_ok();
+    case 400:
+        return restinio::status_bad_request();
+    case 403:
+        return restinio::status_forbidden();
+    case 404:
+        return restinio::status_not_found();
+    case 405:
+        return restinio::status_method_not_allowed();
+    default:
+        return restinio::status_internal_server_error();
+    }
+}
+
+request_handling_status_t send(const request_handle_t& request, const SimReply& reply) {
+    return request->create_response(statusLine(reply.status))
+        .append_header(restinio::http_field::content_type, reply.contentType)
+        .set_body(reply.body)
         .done();
+}
+
+// Declares the whole body, sends half of it and closes the connection: a reply cut short.
+request_handling_status_t sendCut(const request_handle_t& request, const SimReply& reply) {
+    auto response = request->create_response<restinio::user_controlled_output_t>(statusLine(reply.status));
+    response.append_header(restinio::http_field::content_type, reply.contentType)
+        .set_content_length(reply.body.size())
+        .connection_close()
+        .set_body(reply.body.substr(0, reply.body.size() / 2));
+    return response.done();
+}
+
+SimReply jsonReply(int status, const std::string& body) {
+    return {status, "application/json; charset=utf-8", body};
 }
 
 std::string describe(const std::exception_ptr& failure) {
@@ -32,14 +70,70 @@ std::string describe(const std::exception_ptr& failure) {
     }
 }
 
+// The control path: spoiling replies is for tests on this machine, never for other peers.
+request_handling_status_t answerControl(const request_handle_t& request, FaultBook& faults) {
+    if (!request->remote_endpoint().address().is_loopback()) {
+        return send(request, jsonReply(403, R"({"error":"the control path answers loopback peers only"})"));
+    }
+    if (request->header().path() != "/_sim/faults") {
+        return send(request, jsonReply(404, R"({"error":"no such control path"})"));
+    }
+    const auto method = request->header().method();
+    if (method == restinio::http_method_delete()) {
+        faults.clear();
+        return send(request, jsonReply(200, R"({"ok":true})"));
+    }
+    if (method != restinio::http_method_post()) {
+        return send(request, jsonReply(405, R"({"error":"use POST to add a fault or DELETE to clear them"})"));
+    }
+    try {
+        faults.add(request->body());
+    } catch (const std::invalid_argument& error) {
+        return send(request, jsonReply(400, nlohmann::json{{"error", error.what()}}.dump()));
+    }
+    return send(request, jsonReply(200, R"({"ok":true})"));
+}
+
+request_handling_status_t delayed(const request_handle_t& request, SimReply reply, int delayMs,
+                                  asio::io_context& context) {
+    auto timer = std::make_shared<asio::steady_timer>(context, std::chrono::milliseconds(delayMs));
+    timer->async_wait([request, reply = std::move(reply), timer](const asio::error_code& error) {
+        if (!error) {
+            send(request, reply);
+        }
+    });
+    return restinio::request_accepted();
+}
+
 } // namespace
 
-MarketServer::MarketServer(ListenAddress address) : address_(std::move(address)) {}
+MarketServer::MarketServer(ListenAddress address, MarketService& service)
+    : address_(std::move(address)), service_(service) {}
 
 void MarketServer::run(const std::function<void(std::uint16_t port)>& onListening) {
     asio::io_context context;
     std::uint16_t boundPort = 0;
     std::exception_ptr failure;
+
+    const auto handle = [this, &context](const request_handle_t& request) -> request_handling_status_t {
+        const std::string_view path = request->header().path();
+        if (path.starts_with("/_sim/")) {
+            return answerControl(request, faults_);
+        }
+        if (request->header().method() != restinio::http_method_get()) {
+            return send(request, jsonReply(405, R"({"error":"the market-data paths answer GET only"})"));
+        }
+        const auto fault = faults_.take(path);
+        SimReply reply = service_.answer(request->header().request_target());
+        if (!fault) {
+            return send(request, reply);
+        }
+        reply = spoiled(std::move(reply), fault->kind);
+        if (fault->kind == FaultKind::Slow) {
+            return delayed(request, std::move(reply), fault->delayMs, context);
+        }
+        return fault->kind == FaultKind::Cut ? sendCut(request, reply) : send(request, reply);
+    };
 
     restinio::http_server_t<Traits> server{
         restinio::external_io_context(context),
@@ -48,7 +142,7 @@ void MarketServer::run(const std::function<void(std::uint16_t port)>& onListenin
             .port(address_.port)
             .acceptor_post_bind_hook(
                 [&boundPort](asio::ip::tcp::acceptor& acceptor) { boundPort = acceptor.local_endpoint().port(); })
-            .request_handler(answerNotFound)};
+            .request_handler(handle)};
 
     asio::signal_set stopSignals{context, SIGINT, SIGTERM};
     stopSignals.async_wait([&](const asio::error_code& error, int) {

@@ -1,15 +1,19 @@
 #pragma once
 
+#include "core/fault_book.h"
+#include "core/market_service.h"
 #include "options/listen_address.h"
 
 #include <cstdint>
 #include <functional>
 
-// The simulated market-data service over HTTP. It knows no request kinds yet: every path
-// answers 404.
+// The simulated market-data service over HTTP, on one thread. Besides the service's paths it has
+// a control path for tests, answered to loopback peers only:
+//   POST   /_sim/faults  {"path", "count", "kind", "ms"}  spoil the next replies of a path
+//   DELETE /_sim/faults                                   forget every pending fault
 class MarketServer {
 public:
-    explicit MarketServer(ListenAddress address);
+    MarketServer(ListenAddress address, MarketService& service);
 
     // Blocks until SIGTERM or SIGINT, then closes the listener and returns. `onListening` gets
     // the bound port once connections are accepted. Throws std::runtime_error reading
@@ -18,4 +22,6 @@ public:
 
 private:
     ListenAddress address_;
+    MarketService& service_;
+    FaultBook faults_;
 };

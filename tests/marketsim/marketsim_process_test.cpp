@@ -9,13 +9,13 @@ using namespace std::chrono_literals;
 TEST(MarketsimHttpTest, UnknownPathAnswers404) {
     TestServices services;
     const HttpClient client(services.marketsim().port());
-    for (const std::string target : {"/", "/no/such/path", "/api/qt/stock/get?secid=1.000001&_=1700000000000"}) {
+    for (const std::string target : {"/", "/no/such/path", "/api/qt/stock/gets?secid=1.000001&_=1700000000000"}) {
         SCOPED_TRACE(target);
         const HttpResponse response = client.get(target);
         EXPECT_EQ(response.status, 404);
         EXPECT_FALSE(response.body.empty());
     }
-    EXPECT_EQ(client.post("/", "{}").status, 404);
+    EXPECT_EQ(client.post("/", "{}").status, 405);
 }
 
 TEST(MarketsimProcessTest, StopSignalEndsWithStatusZeroAndClosesTheListener) {

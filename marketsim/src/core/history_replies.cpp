@@ -1,0 +1,159 @@
+#include "core/history_replies.h"
+
+#include "core/fixed_point.h"
+#include "core/seeded_noise.h"
+#include "core/trading_calendar.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+using nlohmann::json;
+
+SecurityId requireId(const Query& query, std::string_view key) {
+    const std::string_view text = query.require(key);
+    const auto id = SecurityId::parse(text);
+    if (!id) {
+        throw std::invalid_argument(std::string(key) + " must read MARKET.CODE, got \"" + std::string(text) + "\"");
+    }
+    return *id;
+}
+
+void requireValue(const Query& query, std::string_view key, std::string_view expected) {
+    if (query.require(key) != expected) {
+        throw std::invalid_argument(std::string(key) + " must be " + std::string(expected));
+    }
+}
+
+CivilDate dateParameter(const Query& query, std::string_view key, CivilDate fallback) {
+    const auto text = query.get(key);
+    if (!text || *text == "0") {
+        return fallback;
+    }
+    const auto date = CivilDate::parseCompact(*text);
+    if (!date) {
+        throw std::invalid_argument(std::string(key) + " must be a date yyyyMMdd, got \"" + std::string(*text) + "\"");
+    }
+    return *date;
+}
+
+std::string klineText(const DailyBar& bar, const Instrument& instrument) {
+    const int decimals = instrument.decimals;
+    std::string text;
+    text.reserve(96);
+    bar.date.appendIso(text);
+    for (const std::int64_t price : {bar.open, bar.close, bar.high, bar.low}) {
+        text.push_back(',');
+        fixed_point::append(text, price, decimals);
+    }
+    text.push_back(',');
+    fixed_point::append(text, bar.volume, 0);
+    text.push_back(',');
+    fixed_point::append(text, std::llround(bar.amount * 100), 2);
+    text.push_back(',');
+    fixed_point::append(text, percentHundredths(bar.high - bar.low, bar.prevClose), 2);
+    text.push_back(',');
+    fixed_point::append(text, percentHundredths(bar.close - bar.prevClose, bar.prevClose), 2);
+    text.push_back(',');
+    fixed_point::append(text, bar.close - bar.prevClose, decimals);
+    text.push_back(',');
+    const double turnover = instrument.dailyAmount > 0 ? 1.2 * bar.amount / instrument.dailyAmount : 0;
+    fixed_point::append(text, std::llround(turnover * 100), 2);
+    return text;
+}
+
+std::string envelope(json data) {
+    return json{{"rc", 0}, {"rt", 17}, {"svr", 177617938}, {"lt", 1}, {"full", 0}, {"data", std::move(data)}}.dump();
+}
+
+// Cumulative net inflows of one minute: main (large + super large), small, medium, large, super
+// large. Every yuan bought is sold by someone, so the four groups sum to zero.
+struct Flows {
+    double small = 0;
+    double medium = 0;
+    double large = 0;
+    double superLarge = 0;
+};
+
+std::string flowText(CivilDate date, int minute, const Flows& flows) {
+    std::string text = date.iso() + " " + trading_calendar::barTime(minute);
+    for (const double value : {flows.large + flows.superLarge, flows.small, flows.medium, flows.large,
+                               flows.superLarge}) {
+        text.push_back(',');
+        fixed_point::append(text, std::llround(value) * 10, 1);
+    }
+    return text;
+}
+
+json flowKlines(std::uint64_t seed, LocalTime now) {
+    json klines = json::array();
+    if (!trading_calendar::isTradingDay(now.date)) {
+        return klines;
+    }
+    const std::uint64_t daySeed = seeded_noise::mix(seed, static_cast<std::uint64_t>(now.date.days()));
+    const double superDrift = 4.0e7 * seeded_noise::normal(daySeed, 1);
+    const double largeDrift = 2.5e7 * seeded_noise::normal(daySeed, 2);
+    Flows flows;
+    const int elapsed = trading_calendar::elapsedMinutes(now.minuteOfDay);
+    for (int minute = 1; minute <= elapsed; ++minute) {
+        const auto salt = static_cast<std::uint64_t>(minute) * 4;
+        const double superStep = superDrift + 1.2e8 * seeded_noise::normal(daySeed, salt);
+        const double largeStep = largeDrift + 0.8e8 * seeded_noise::normal(daySeed, salt + 1);
+        const double smallStep = -0.55 * (superStep + largeStep) + 0.5e8 * seeded_noise::normal(daySeed, salt + 2);
+        flows.superLarge += superStep;
+        flows.large += largeStep;
+        flows.small += smallStep;
+        flows.medium -= superStep + largeStep + smallStep;
+        klines.push_back(flowText(now.date, minute, flows));
+    }
+    return klines;
+}
+
+} // namespace
+
+std::string dailyKlinesReply(const Query& query, MarketData& market, LocalTime now) {
+    const SecurityId id = requireId(query, "secid");
+    requireValue(query, "klt", "101");
+    const CivilDate from = dateParameter(query, "beg", trading_calendar::firstDay());
+    const CivilDate to = dateParameter(query, "end", now.date);
+    const auto limit = static_cast<std::size_t>(query.integer("lmt", 0, 0, 1000000));
+    const auto series = market.series(id, now);
+    if (!series) {
+        return envelope(nullptr);
+    }
+    const std::vector<DailyBar> bars = series->bars(from, to, limit);
+    if (bars.empty()) {
+        return envelope(nullptr);
+    }
+    const Instrument& instrument = series->instrument();
+    json klines = json::array();
+    for (const DailyBar& bar : bars) {
+        klines.push_back(klineText(bar, instrument));
+    }
+    return envelope({{"code", id.code},
+                     {"market", id.market},
+                     {"name", instrument.name},
+                     {"decimal", instrument.decimals},
+                     {"preKPrice", fixed_point::toDouble(bars.front().prevClose, instrument.decimals)},
+                     {"klines", std::move(klines)}});
+}
+
+std::string fundFlowReply(const Query& query, MarketData& market, LocalTime now) {
+    const SecurityId id = requireId(query, "secid");
+    const auto second = query.get("secid2");
+    const std::string pair = id.text() + (second ? "|" + requireId(query, "secid2").text() : std::string{});
+    if (query.get("klt")) {
+        requireValue(query, "klt", "1");
+    }
+    const auto series = market.series(id, now);
+    if (!series) {
+        return envelope(nullptr);
+    }
+    return envelope({{"code", id.code},
+                     {"market", id.market},
+                     {"name", series->instrument().name},
+                     {"klines", flowKlines(seeded_noise::fnv1a(pair), now)}});
+}
