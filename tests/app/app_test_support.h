@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QEventLoop>
 #include <QJsonObject>
 #include <QString>
 #include <QTemporaryDir>
+#include <exception>
+#include <optional>
+#include <qcoro/qcorotask.h>
 
 // Local stores opened in a fresh temporary folder and registered, as start-up does.
 class TestStores {
@@ -20,3 +24,33 @@ public:
 private:
     QTemporaryDir dir_;
 };
+
+namespace detail {
+template <typename T>
+QCoro::Task<> runCaught(QCoro::Task<T> task, std::optional<T> &result, std::exception_ptr &error, QEventLoop &loop,
+                        bool &done) {
+    try {
+        result = co_await std::move(task);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    done = true;
+    loop.quit();
+}
+}  // namespace detail
+
+// Runs `task` to its end in a nested event loop and gives its value or rethrows its error
+// (QCoro::waitFor never returns from a task that throws).
+template <typename T>
+T waitForResult(QCoro::Task<T> task) {
+    QEventLoop loop;
+    std::optional<T> result;
+    std::exception_ptr error;
+    bool done = false;
+    detail::runCaught(std::move(task), result, error, loop, done);
+    if (!done)
+        loop.exec();
+    if (error)
+        std::rethrow_exception(error);
+    return std::move(*result);
+}

@@ -5,6 +5,7 @@
 #include <QHttpMultiPart>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMetaEnum>
 #include <QNetworkReply>
 #include <QTimer>
 #include <QUrlQuery>
@@ -140,10 +141,12 @@ QCoro::Task<QJsonValue> HttpService::finish(QNetworkReply *rawReply) {
 }
 
 void HttpService::failTransport(const QNetworkReply &reply, int status) {
+    // The path only: query values and Qt's error text (which quotes the whole URL) stay out.
+    const char *error = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(reply.error());
     trace(QStringLiteral("http: %1 %2 failed: %3 (HTTP %4)")
               .arg(reply.operation() == QNetworkAccessManager::GetOperation ? QStringLiteral("GET")
                                                                              : QStringLiteral("POST"),
-                   reply.url().path(), reply.errorString(), QString::number(status)));
+                   reply.url().path(), QString::fromLatin1(error ? error : "UnknownError"), QString::number(status)));
     if (status == 401)
         openLogin();
     else if (status == 403)

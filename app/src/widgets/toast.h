@@ -21,6 +21,8 @@ public:
 
     // The text on screen, "" when no toast shows.
     [[nodiscard]] QString currentText() const { return current_; }
+    // How long the toast on screen shows, in seconds.
+    [[nodiscard]] double currentSeconds() const { return timer_.interval() / 1000.0; }
 
 Q_SIGNALS:
     void shown(const QString &text);

@@ -1,0 +1,63 @@
+#include "test_responder.h"
+
+#include <QTcpSocket>
+
+QByteArray TestResponder::Request::header(const QByteArray &name) const {
+    for (const auto &[key, value] : headers)
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    return {};
+}
+
+qsizetype TestResponder::Request::indexOf(const QByteArray &name) const {
+    for (qsizetype i = 0; i < headers.size(); ++i)
+        if (headers[i].first.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+TestResponder::TestResponder() {
+    server_.listen(QHostAddress::LocalHost, 0);
+    connect(&server_, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket *socket = server_.nextPendingConnection()) {
+            socket->setParent(this);
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
+        }
+    });
+}
+
+QString TestResponder::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1/api").arg(server_.serverPort()); }
+
+void TestResponder::reply(int status, const QByteArray &body, const QByteArray &contentType) {
+    status_ = QByteArray::number(status) + (status == 200 ? " OK" : " Failed");
+    body_ = body;
+    contentType_ = contentType;
+}
+
+void TestResponder::readFrom(QTcpSocket *socket) {
+    QByteArray buffer = socket->property("buffer").toByteArray() + socket->readAll();
+    socket->setProperty("buffer", buffer);
+    const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
+    if (headEnd < 0)
+        return;
+    Request request;
+    const QList<QByteArray> lines = buffer.left(headEnd).split('\n');
+    const QList<QByteArray> requestLine = lines.first().trimmed().split(' ');
+    request.method = requestLine.value(0);
+    request.target = requestLine.value(1);
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const qsizetype colon = lines[i].indexOf(':');
+        request.headers.append({lines[i].left(colon).trimmed(), lines[i].mid(colon + 1).trimmed()});
+    }
+    const qsizetype length = request.header("Content-Length").toLongLong();
+    if (buffer.size() < headEnd + 4 + length)
+        return;
+    request.body = buffer.mid(headEnd + 4, length);
+    socket->setProperty("buffer", buffer.mid(headEnd + 4 + length));
+    requests.append(request);
+    if (stalled_)
+        return;
+    socket->write("HTTP/1.1 " + status_ + "\r\nContent-Type: " + contentType_ + "\r\nContent-Length: " +
+                  QByteArray::number(body_.size()) + "\r\nConnection: close\r\n\r\n" + body_);
+    socket->disconnectFromHost();
+}
