@@ -54,3 +54,20 @@ T waitForResult(QCoro::Task<T> task) {
         std::rethrow_exception(error);
     return std::move(*result);
 }
+
+namespace detail {
+inline QCoro::Task<bool> finished(QCoro::Task<> task) {
+    co_await std::move(task);
+    co_return true;
+}
+}  // namespace detail
+
+inline void waitForResult(QCoro::Task<> task) { waitForResult(detail::finished(std::move(task))); }
+
+// Runs an operation to its end, whether it finished or failed (its failure was already shown).
+inline void waitForSettled(QCoro::Task<> task) {
+    try {
+        waitForResult(std::move(task));
+    } catch (...) {
+    }
+}

@@ -57,7 +57,16 @@ void TestResponder::readFrom(QTcpSocket *socket) {
     requests.append(request);
     if (stalled_)
         return;
-    socket->write("HTTP/1.1 " + status_ + "\r\nContent-Type: " + contentType_ + "\r\nContent-Length: " +
-                  QByteArray::number(body_.size()) + "\r\nConnection: close\r\n\r\n" + body_);
+    const QByteArray path = request.target.split('?').first();
+    const bool scripted = envelopes_.contains(path);
+    const QByteArray body = scripted ? envelopes_.value(path) : body_;
+    socket->write("HTTP/1.1 " + (scripted ? QByteArray("200 OK") : status_) + "\r\nContent-Type: " +
+                  (scripted ? QByteArray("application/json") : contentType_) + "\r\nContent-Length: " +
+                  QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
     socket->disconnectFromHost();
+}
+
+qsizetype TestResponder::count(const QByteArray &path) const {
+    return std::count_if(requests.cbegin(), requests.cend(),
+                         [&](const Request &r) { return r.target.split('?').first() == path; });
 }

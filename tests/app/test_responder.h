@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QTcpServer>
 #include <utility>
@@ -24,6 +25,9 @@ public:
     // The next replies: HTTP status and body (a JSON envelope unless said otherwise).
     void reply(int status, const QByteArray &body, const QByteArray &contentType = "application/json");
     void replyEnvelope(const QByteArray &envelope) { reply(200, envelope); }
+    // The envelope for requests to one path (without the query); others get the reply above.
+    void replyEnvelopeFor(const QByteArray &path, const QByteArray &envelope) { envelopes_[path] = envelope; }
+    [[nodiscard]] qsizetype count(const QByteArray &path) const;
     // Accept requests but never answer them.
     void stall() { stalled_ = true; }
 
@@ -38,4 +42,5 @@ private:
     QByteArray body_ = R"({"code":200,"data":null})";
     QByteArray contentType_ = "application/json";
     bool stalled_ = false;
+    QHash<QByteArray, QByteArray> envelopes_;
 };
