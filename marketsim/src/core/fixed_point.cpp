@@ -1,7 +1,6 @@
 #include "core/fixed_point.h"
 
 #include <array>
-#include <charconv>
 
 namespace fixed_point {
 
@@ -12,21 +11,27 @@ constexpr std::array<std::int64_t, 9> powers = {1, 10, 100, 1000, 10000, 100000,
 } // namespace
 
 void append(std::string& out, std::int64_t value, int decimals) {
-    if (value < 0) {
-        out.push_back('-');
-        value = -value;
+    // Digits are written backwards into a buffer and appended at once: one copy per number.
+    std::array<char, 32> buffer{};
+    char* const end = buffer.data() + buffer.size();
+    char* first = end;
+    const bool negative = value < 0;
+    auto rest = negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    for (int i = 0; i < decimals; ++i) {
+        *--first = static_cast<char>('0' + rest % 10);
+        rest /= 10;
     }
-    const std::int64_t unit = powers[static_cast<std::size_t>(decimals)];
-    std::array<char, 24> buffer{};
-    const auto whole = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value / unit);
-    out.append(buffer.data(), whole.ptr);
-    if (decimals == 0) {
-        return;
+    if (decimals > 0) {
+        *--first = '.';
     }
-    out.push_back('.');
-    // The fraction with its leading zeros: write unit + fraction and drop the leading "1".
-    const auto fraction = std::to_chars(buffer.data(), buffer.data() + buffer.size(), unit + value % unit);
-    out.append(buffer.data() + 1, fraction.ptr);
+    do {
+        *--first = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    if (negative) {
+        *--first = '-';
+    }
+    out.append(first, end);
 }
 
 double toDouble(std::int64_t value, int decimals) {

@@ -40,29 +40,30 @@ CivilDate dateParameter(const Query& query, std::string_view key, CivilDate fall
     return *date;
 }
 
-std::string klineText(const DailyBar& bar, const Instrument& instrument) {
+// Appends one kline as a JSON text. Its characters are digits, "-", "." and ",", which need no
+// escaping, so a thousand of them are written directly rather than through the JSON library.
+void appendKline(std::string& out, const DailyBar& bar, const Instrument& instrument) {
     const int decimals = instrument.decimals;
-    std::string text;
-    text.reserve(96);
-    bar.date.appendIso(text);
+    out.push_back('"');
+    bar.date.appendIso(out);
     for (const std::int64_t price : {bar.open, bar.close, bar.high, bar.low}) {
-        text.push_back(',');
-        fixed_point::append(text, price, decimals);
+        out.push_back(',');
+        fixed_point::append(out, price, decimals);
     }
-    text.push_back(',');
-    fixed_point::append(text, bar.volume, 0);
-    text.push_back(',');
-    fixed_point::append(text, std::llround(bar.amount * 100), 2);
-    text.push_back(',');
-    fixed_point::append(text, percentHundredths(bar.high - bar.low, bar.prevClose), 2);
-    text.push_back(',');
-    fixed_point::append(text, percentHundredths(bar.close - bar.prevClose, bar.prevClose), 2);
-    text.push_back(',');
-    fixed_point::append(text, bar.close - bar.prevClose, decimals);
-    text.push_back(',');
+    out.push_back(',');
+    fixed_point::append(out, bar.volume, 0);
+    out.push_back(',');
+    fixed_point::append(out, std::llround(bar.amount * 100), 2);
+    out.push_back(',');
+    fixed_point::append(out, percentHundredths(bar.high - bar.low, bar.prevClose), 2);
+    out.push_back(',');
+    fixed_point::append(out, percentHundredths(bar.close - bar.prevClose, bar.prevClose), 2);
+    out.push_back(',');
+    fixed_point::append(out, bar.close - bar.prevClose, decimals);
+    out.push_back(',');
     const double turnover = instrument.dailyAmount > 0 ? 1.2 * bar.amount / instrument.dailyAmount : 0;
-    fixed_point::append(text, std::llround(turnover * 100), 2);
-    return text;
+    fixed_point::append(out, std::llround(turnover * 100), 2);
+    out.push_back('"');
 }
 
 std::string envelope(json data) {
@@ -129,22 +130,33 @@ std::string dailyKlinesReply(const Query& query, MarketData& market, LocalTime n
         return envelope(nullptr);
     }
     const Instrument& instrument = series->instrument();
-    json klines = json::array();
+    std::string klines = "[";
+    klines.reserve(bars.size() * 100 + 2);
     for (const DailyBar& bar : bars) {
-        klines.push_back(klineText(bar, instrument));
+        appendKline(klines, bar, instrument);
+        klines.push_back(',');
     }
-    return envelope({{"code", id.code},
-                     {"market", id.market},
-                     {"name", instrument.name},
-                     {"decimal", instrument.decimals},
-                     {"preKPrice", fixed_point::toDouble(bars.front().prevClose, instrument.decimals)},
-                     {"klines", std::move(klines)}});
+    klines.back() = ']';
+    // The envelope goes through the JSON library with a placeholder that the klines then replace.
+    std::string text = envelope({{"code", id.code},
+                                 {"market", id.market},
+                                 {"name", instrument.name},
+                                 {"decimal", instrument.decimals},
+                                 {"preKPrice", fixed_point::toDouble(bars.front().prevClose, instrument.decimals)},
+                                 {"klines", nullptr}});
+    const std::string placeholder = R"("klines":null)";
+    text.replace(text.find(placeholder) + placeholder.size() - 4, 4, klines);
+    return text;
 }
 
 std::string fundFlowReply(const Query& query, MarketData& market, LocalTime now) {
     const SecurityId id = requireId(query, "secid");
-    const auto second = query.get("secid2");
-    const std::string pair = id.text() + (second ? "|" + requireId(query, "secid2").text() : std::string{});
+    // Both markets' flows together: the pair of ids seeds them.
+    std::string pair = id.text();
+    if (query.get("secid2")) {
+        pair += '|';
+        pair += requireId(query, "secid2").text();
+    }
     if (query.get("klt")) {
         requireValue(query, "klt", "1");
     }
