@@ -1,12 +1,35 @@
-// lanxi-server: the 岚溪理财 backend. Reads its options, prepares the data folder and serves
-// HTTP until SIGTERM or SIGINT.
+// lanxi-server: the 岚溪理财 backend. Reads its options, prepares the data folder and the
+// database, and serves HTTP until SIGTERM or SIGINT, or runs one admin command.
 
+#include "admin_command.h"
+#include "backend.h"
 #include "http/http_listener.h"
-#include "http/router.h"
 #include "options/data_dir.h"
 #include "options/server_options.h"
+#include "store/database.h"
+#include "store/migrations.h"
+
+#include <sodium.h>
 
 #include <iostream>
+
+namespace {
+
+constexpr unsigned serverThreads = 4;
+
+int serve(const ServerOptions& options, Database& database) {
+    const Backend backend(options, database);
+    HttpListener listener(options.listen, backend.router(),
+                          ListenerLimits{options.maxConnections, options.ioTimeout,
+                                         2 * UserCenterApi::avatarLimit, serverThreads});
+    // Test fixtures and scripts wait for this exact line to learn the port.
+    listener.run([&options](std::uint16_t port) {
+        std::cout << "listening on " << options.listen.text(port) << std::endl;
+    });
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     const OptionsOutcome parsed = parseServerOptions(argc, argv);
@@ -15,16 +38,15 @@ int main(int argc, char** argv) {
     }
     const ServerOptions& options = *parsed.options;
     try {
+        if (sodium_init() < 0) {
+            throw std::runtime_error("libsodium could not be initialised");
+        }
         ensurePrivateDirectory(options.dataDir);
-        const Router router;
-        HttpListener listener(options.listen, router);
-        // Test fixtures and scripts wait for this exact line to learn the port.
-        listener.run([&options](std::uint16_t port) {
-            std::cout << "listening on " << options.listen.text(port) << std::endl;
-        });
+        Database database(options.database, serverThreads);
+        migrate(database);
+        return options.admin ? runAdminCommand(database, *options.admin) : serve(options, database);
     } catch (const std::exception& error) {
         std::cerr << "lanxi-server: " << error.what() << std::endl;
         return 1;
     }
-    return 0;
 }

@@ -1,3 +1,5 @@
+#include "domain/clock.h"
+#include "domain/refusal.h"
 #include "http/router.h"
 
 #include <gtest/gtest.h>
@@ -6,42 +8,67 @@
 
 namespace {
 
+const Clock clock;
+
 Request request(std::string method, std::string path, std::string body = {}) {
-    return Request{std::move(method), std::move(path), {}, std::move(body)};
+    Request in;
+    in.method = std::move(method);
+    in.path = std::move(path);
+    in.body = std::move(body);
+    return in;
 }
+
+// A router whose routes need no signature, so these cases show the dispatch alone.
+Router plainRouter() {
+    return Router(SignatureCheck("key", clock), [](const std::string&) { return std::nullopt; });
+}
+
+const RouteOptions unsigned_{.signedRequest = false};
 
 } // namespace
 
-TEST(RouterTest, DispatchesToTheHandlerOfMethodAndPath) {
-    Router router;
-    router.add("POST", "/echo", [](const Request& in) { return Reply{200, "ok", nlohmann::json::parse(in.body)}; });
+TEST(RouterTest, DispatchesToTheHandlerOfMethodAndPathWithItsParameters) {
+    Router router = plainRouter();
+    router.add("POST", "/echo", [](const Request& in) { return Reply{200, "ok", nlohmann::json::parse(in.body)}; },
+               unsigned_);
+    router.add("GET", "/settings/:key", [](const Request& in) { return Reply::ok(in.params.at("key")); }, unsigned_);
 
-    const Reply reply = router.dispatch(request("POST", "/echo", R"({"limit":100})"));
-
-    EXPECT_EQ(reply.code, 200);
-    EXPECT_EQ(nlohmann::json::parse(reply.envelope()),
+    EXPECT_EQ(nlohmann::json::parse(router.dispatch(request("POST", "/echo", R"({"limit":100})")).envelope()),
               (nlohmann::json{{"code", 200}, {"message", "ok"}, {"data", {{"limit", 100}}}}));
+    EXPECT_EQ(router.dispatch(request("GET", "/settings/about")).data, "about");
 }
 
-TEST(RouterTest, UnknownPathOrMethodAnswersCode404) {
-    Router router;
-    router.add("POST", "/echo", [](const Request&) { return Reply{200, "ok", nullptr}; });
+TEST(RouterTest, UnknownPathAnswers404AndWrongMethod405) {
+    Router router = plainRouter();
+    router.add("POST", "/echo", [](const Request&) { return Reply::ok(); }, unsigned_);
+    router.add("GET", "/settings/:key", [](const Request&) { return Reply::ok(); }, unsigned_);
 
-    for (const auto& [method, path] : {std::pair{"GET", "/echo"}, std::pair{"POST", "/echo/"}, std::pair{"POST", "/"}}) {
-        SCOPED_TRACE(std::string(method) + " " + path);
-        const Reply reply = router.dispatch(request(method, path));
-        EXPECT_EQ(reply.code, 404);
-        EXPECT_EQ(reply.message, "接口不存在");
+    const struct {
+        std::string method, path;
+        int code;
+    } cases[] = {
+        {"GET", "/echo", 405}, {"POST", "/echo/", 404}, {"POST", "/", 404}, {"GET", "/settings/", 404},
+        {"GET", "/settings/a/b", 404},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.method + " " + c.path);
+        const Reply reply = router.dispatch(request(c.method, c.path));
+        EXPECT_EQ(reply.code, c.code);
+        EXPECT_FALSE(reply.message.empty());
         EXPECT_TRUE(reply.data.is_null());
     }
 }
 
-TEST(RouterTest, HandlerFailureBecomesCode500) {
-    Router router;
-    router.add("POST", "/broken", [](const Request& in) { return Reply{200, "ok", nlohmann::json::parse(in.body)}; });
+TEST(RouterTest, RefusalKeepsItsCodeAndOtherFailuresBecome500) {
+    Router router = plainRouter();
+    router.add("POST", "/refused", [](const Request&) -> Reply { throw Refusal(409, "已存在"); }, unsigned_);
+    router.add("POST", "/broken", [](const Request& in) { return Reply{200, "ok", nlohmann::json::parse(in.body)}; },
+               unsigned_);
 
-    const Reply reply = router.dispatch(request("POST", "/broken", "{not json"));
-
-    EXPECT_EQ(reply.code, 500);
-    EXPECT_FALSE(reply.message.empty());
+    const Reply refused = router.dispatch(request("POST", "/refused"));
+    EXPECT_EQ(refused.code, 409);
+    EXPECT_EQ(refused.message, "已存在");
+    const Reply broken = router.dispatch(request("POST", "/broken", "{not json"));
+    EXPECT_EQ(broken.code, 500);
+    EXPECT_FALSE(broken.message.empty());
 }

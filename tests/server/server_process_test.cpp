@@ -106,6 +106,15 @@ TEST(ServerProcessTest, RefusesToStartOnUnsafeOrMalformedOptions) {
         {"no --dev and no signing key", {}, {}, "refusing to start without --dev"},
         {"the public development key without --dev", {"--sign-key", LANXI_DEV_SIGN_KEY}, {}, "public development key"},
         {"an empty signing key without --dev", {}, {"LANXI_SIGN_KEY="}, "refusing to start without --dev"},
+        {"no SMS sender without --dev", {"--sign-key", "a-private-key"}, {}, "without an SMS sender"},
+        {"an SMS webhook over plain http to another host",
+         {"--sign-key", "a-private-key", "--sms-webhook", "http://192.0.2.1/sms"}, {}, "clear text"},
+        {"an SMS webhook that is no address", {"--dev", "--sms-webhook", "ftp://x"}, {}, "--sms-webhook"},
+        {"a moved clock without --dev",
+         {"--sign-key", "a-private-key", "--sms-webhook", "https://sms.example/hook", "--dev-clock-offset", "60"},
+         {},
+         "only allowed with --dev"},
+        {"an API prefix with a trailing slash", {"--dev", "--api-prefix", "/api/"}, {}, "--api-prefix"},
         {"an unknown database scheme", {"--dev", "--db", "mysql://localhost/lanxi"}, {}, "--db"},
         {"a database path without scheme, from LANXI_DB", {"--dev"}, {"LANXI_DB=/var/lib/lanxi.db"}, "--db"},
         {"a host name instead of an address", {"--dev", "--listen", "localhost:9000"}, {}, "--listen"},
@@ -128,12 +137,12 @@ TEST(ServerProcessTest, RefusesToStartOnUnsafeOrMalformedOptions) {
 
 TEST(ServerProcessTest, TakesItsSettingsFromTheEnvironment) {
     const TempDir dir;
-    // No command-line options at all: the address, the data folder and a private key (which
-    // allows starting without --dev) all come from LANXI_* variables.
+    // No command-line options at all: the address, the data folder, a private key and an SMS
+    // webhook (which allow starting without --dev) all come from LANXI_* variables.
     const fs::path dataDir = dir.path() / "nested" / "data";
     ChildProcess server(serverProgram(), {},
                         {"LANXI_LISTEN=127.0.0.1:0", "LANXI_DATA_DIR=" + dataDir.string(),
-                         "LANXI_SIGN_KEY=a-private-production-key"},
+                         "LANXI_SIGN_KEY=a-private-production-key", "LANXI_SMS_WEBHOOK=http://127.0.0.1:9/sms"},
                         dir.path());
 
     const auto port = server.waitUntilListening();

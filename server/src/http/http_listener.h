@@ -2,6 +2,8 @@
 
 #include "options/listen_address.h"
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
@@ -14,10 +16,20 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Serves HTTP on one address, handing every request to the router.
+struct ListenerLimits {
+    std::size_t maxConnections = 256;
+    std::chrono::seconds ioTimeout{30};  // to read one request, and to write one reply
+    // Larger bodies are cut off by closing the connection before they are read; up to this size
+    // the router answers with a readable refusal instead.
+    std::size_t maxBody = std::size_t{4} << 20;
+    unsigned threads = 4;
+};
+
+// Serves HTTP on one address, handing every request to the router, and writes one access-log
+// line per request to stderr.
 class HttpListener {
 public:
-    HttpListener(ListenAddress address, const Router& router);
+    HttpListener(ListenAddress address, const Router& router, ListenerLimits limits);
 
     // Blocks until SIGTERM or SIGINT, then closes the listener and returns. `onListening` is
     // called with the bound port (the real one when port 0 was asked) once connections are
@@ -27,4 +39,5 @@ public:
 private:
     ListenAddress address_;
     const Router& router_;
+    ListenerLimits limits_;
 };

@@ -2,14 +2,30 @@
 
 #include <nlohmann/json.hpp>
 
+#include <map>
+#include <optional>
 #include <string>
 
-// What a handler answers. It always travels as the envelope {code, message, data} with HTTP 200;
-// the outcome is in `code`.
+// What a handler answers. API replies travel as the envelope {code, message, data[, has_next]}
+// with HTTP 200 and the outcome in `code`; a few routes (media files) send raw bytes instead.
 struct Reply {
+    Reply() = default;
+    Reply(int code, std::string message, nlohmann::json data = nullptr)
+        : code(code), message(std::move(message)), data(std::move(data)) {}
+
     int code = 0;
     std::string message;
-    nlohmann::json data;  // null when there is nothing to send
+    nlohmann::json data;            // null when there is nothing to send
+    std::optional<bool> hasNext;    // only on paged lists
 
+    int httpStatus = 200;
+    std::string contentType;        // set for raw replies only
+    std::string rawBody;
+    std::map<std::string, std::string> headers;  // extra headers of raw replies
+
+    static Reply ok(nlohmann::json data = nullptr) { return Reply{200, "success", std::move(data)}; }
+    static Reply error(int code, std::string message) { return Reply{code, std::move(message), nullptr}; }
+
+    bool isRaw() const { return !contentType.empty(); }
     std::string envelope() const;
 };

@@ -2,24 +2,50 @@
 
 #include "http/reply.h"
 #include "http/request.h"
+#include "http/signature_check.h"
 
+#include <cstddef>
 #include <functional>
-#include <map>
+#include <optional>
 #include <string>
-#include <utility>
+#include <vector>
 
 using Handler = std::function<Reply(const Request&)>;
+// The caller an access token belongs to, or nothing for a missing, unknown, expired or revoked one.
+using Authenticator = std::function<std::optional<Caller>(const std::string& accessToken)>;
 
-// Maps method and path to the handler that answers them. The api/ folder registers its
-// handlers here; the listener only calls dispatch().
+struct RouteOptions {
+    bool signedRequest = true;  // false only for plain files such as avatars
+    bool needsLogin = false;
+    std::size_t bodyLimit = std::size_t{1} << 20;
+};
+
+// Maps method and path to the handler that answers them, after the checks every API request
+// passes: signing, login, body size. Paths may hold ":name" segments, given to the handler in
+// Request::params. The api/ folder registers its handlers here; the listener only calls dispatch().
 class Router {
 public:
-    void add(std::string method, std::string path, Handler handler);
+    Router(SignatureCheck signature, Authenticator authenticator);
 
-    // Unknown routes answer code 404. A handler that throws answers code 500, so a fault in
-    // one request never reaches the listener.
-    Reply dispatch(const Request& request) const;
+    void add(std::string method, std::string pattern, Handler handler, RouteOptions options = {});
+
+    // Unknown paths answer code 404 and a known path with another method code 405. A Refusal
+    // becomes its code and message; any other exception code 500, so a fault in one request
+    // never reaches the listener.
+    Reply dispatch(Request request) const;
 
 private:
-    std::map<std::pair<std::string, std::string>, Handler> handlers_;
+    struct Route {
+        std::string method;
+        std::vector<std::string> segments;
+        Handler handler;
+        RouteOptions options;
+    };
+
+    std::optional<Reply> admit(const Route& route, Request& request) const;
+    Reply run(const Route& route, const Request& request) const;
+
+    SignatureCheck signature_;
+    Authenticator authenticator_;
+    std::vector<Route> routes_;
 };

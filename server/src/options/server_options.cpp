@@ -1,6 +1,7 @@
 #include "options/server_options.h"
 
 #include "options/data_dir.h"
+#include "options/http_url.h"
 
 #include <CLI/CLI.hpp>
 
@@ -42,6 +43,39 @@ std::string resolveSignKey(const ServerOptions& options, bool keyGiven) {
     return options.signKey;
 }
 
+// Login codes must not cross a network in clear text; plain http is for a relay on this host.
+std::string checkWebhook(const std::string& text) {
+    try {
+        const HttpUrl url = HttpUrl::parse(text);
+        return url.https || url.isLoopback() ? std::string()
+                                             : "plain http carries login codes in clear text; use https, or "
+                                               "http only to a loopback relay";
+    } catch (const std::invalid_argument& error) {
+        return error.what();
+    }
+}
+
+std::string checkApiPrefix(const std::string& text) {
+    const bool ok = text.empty() || (text.starts_with('/') && !text.ends_with('/') &&
+                                     text.find_first_of("?# ") == std::string::npos);
+    return ok ? std::string() : "expected \"\" or a path like /api without a trailing slash, got \"" + text + "\"";
+}
+
+void checkSmsSender(const ServerOptions& options) {
+    if (!options.dev && options.smsWebhook.empty()) {
+        throw CLI::ValidationError("--sms-webhook",
+                                   "refusing to start without --dev and without an SMS sender: login codes would "
+                                   "go nowhere; give --sms-webhook URL or LANXI_SMS_WEBHOOK");
+    }
+}
+
+// Moving the clock is how tests reach expiry times; a real server never runs beside the truth.
+void checkClockOffset(const ServerOptions& options) {
+    if (!options.dev && options.clockOffset.count() != 0) {
+        throw CLI::ValidationError("--dev-clock-offset", "only allowed with --dev");
+    }
+}
+
 std::filesystem::path resolveDataDir(const std::string& given) {
     try {
         return given.empty() ? defaultDataDir() : std::filesystem::path(given);
@@ -73,12 +107,49 @@ OptionsOutcome parseServerOptions(int argc, const char* const* argv) {
         ->envname("LANXI_DEV");
     const auto* signKey = app.add_option("--sign-key", options.signKey, "request signing key")
                               ->envname("LANXI_SIGN_KEY");
+    app.add_option("--api-prefix", options.apiPrefix, "path prefix of every API route")
+        ->envname("LANXI_API_PREFIX")
+        ->capture_default_str()
+        ->check(checkApiPrefix);
+    app.add_option("--sms-webhook", options.smsWebhook, "URL that receives {telephone, code, event} as JSON POST")
+        ->envname("LANXI_SMS_WEBHOOK")
+        ->check(checkWebhook);
+    app.add_option("--max-connections", options.maxConnections, "connections served at once")
+        ->envname("LANXI_MAX_CONNECTIONS")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 100000));
+    long long ioTimeout = options.ioTimeout.count();
+    app.add_option("--io-timeout", ioTimeout, "seconds allowed to read a request or write a reply")
+        ->envname("LANXI_IO_TIMEOUT")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 3600));
+    long long clockOffset = 0;
+    app.add_option("--dev-clock-offset", clockOffset, "seconds added to the clock (tests only; needs --dev)");
+
+    app.fallthrough();  // so "admin grant-staff N --db …" reads the same as "--db … admin grant-staff N"
+    auto* admin = app.add_subcommand("admin", "change users from the command line, then exit");
+    admin->require_subcommand(1);
+    AdminCommand command;
+    for (const bool grant : {true, false}) {
+        auto* action = admin->add_subcommand(grant ? "grant-staff" : "revoke-staff",
+                                             grant ? "make the user with this number staff" : "make them a plain user");
+        action->add_option("TELEPHONE", command.telephone, "the user's mobile number")->required();
+        action->final_callback([&command, grant] { command.grantStaff = grant; });
+    }
 
     try {
         app.parse(argc, argv);
         options.listen = ListenAddress::parse(listen);
         options.dataDir = resolveDataDir(dataDir);
-        options.signKey = resolveSignKey(options, signKey->count() > 0);
+        options.ioTimeout = std::chrono::seconds(ioTimeout);
+        options.clockOffset = std::chrono::seconds(clockOffset);
+        if (admin->parsed()) {
+            options.admin = command;
+        } else {
+            options.signKey = resolveSignKey(options, signKey->count() > 0);
+            checkSmsSender(options);
+            checkClockOffset(options);
+        }
     } catch (const CLI::ParseError& error) {
         return {std::nullopt, app.exit(error)};
     }

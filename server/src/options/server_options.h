@@ -2,9 +2,16 @@
 
 #include "options/listen_address.h"
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
+
+// `lanxi-server admin grant-staff|revoke-staff TELEPHONE`: changes one user and exits.
+struct AdminCommand {
+    bool grantStaff = true;
+    std::string telephone;
+};
 
 // What lanxi-server runs with. Each option can also come from a LANXI_* environment variable;
 // the command line wins.
@@ -14,6 +21,12 @@ struct ServerOptions {
     std::string database;           // --db, LANXI_DB: "sqlite:PATH" or "postgresql://…"
     bool dev = false;               // --dev, LANXI_DEV
     std::string signKey;            // --sign-key, LANXI_SIGN_KEY
+    std::string apiPrefix = "/api"; // --api-prefix, LANXI_API_PREFIX
+    std::string smsWebhook;         // --sms-webhook, LANXI_SMS_WEBHOOK; empty: the development outbox
+    std::size_t maxConnections = 256;          // --max-connections, LANXI_MAX_CONNECTIONS
+    std::chrono::seconds ioTimeout{30};        // --io-timeout, LANXI_IO_TIMEOUT
+    std::chrono::seconds clockOffset{0};       // --dev-clock-offset (tests only, needs --dev)
+    std::optional<AdminCommand> admin;
 };
 
 // Either options to run with, or the status to exit with when help was asked for or the options

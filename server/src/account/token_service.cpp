@@ -1,0 +1,41 @@
+#include "account/token_service.h"
+
+#include "crypto/secrets.h"
+#include "domain/refusal.h"
+
+TokenPair TokenService::newPair(TokenPairHashes& hashes) const {
+    const std::int64_t now = clock_.now();
+    TokenPair pair{randomToken(), randomToken(), accessLifetime};
+    hashes = {sha256Hex(pair.accessToken), now + accessLifetime, sha256Hex(pair.refreshToken), now + refreshLifetime};
+    return pair;
+}
+
+TokenPair TokenService::startLogin(std::int64_t userId, const std::string& platform) {
+    TokenPairHashes hashes;
+    TokenPair pair = newPair(hashes);
+    store_.startLogin(userId, platform, hashes, clock_.now());
+    return pair;
+}
+
+std::optional<TokenOwner> TokenService::owner(const std::string& accessToken) {
+    if (accessToken.empty()) {
+        return std::nullopt;
+    }
+    return store_.accessOwner(sha256Hex(accessToken), clock_.now());
+}
+
+TokenPair TokenService::refresh(const std::string& refreshToken) {
+    TokenPairHashes hashes;
+    TokenPair pair = newPair(hashes);
+    switch (store_.rotate(sha256Hex(refreshToken), hashes, clock_.now())) {
+    case TokenStore::Rotation::ok:
+        return pair;
+    case TokenStore::Rotation::expired:
+        throw Refusal(401, "登录已过期，请重新登录");
+    case TokenStore::Rotation::reused:
+        throw Refusal(401, "登录凭证已失效，请重新登录");
+    case TokenStore::Rotation::unknown:
+        break;
+    }
+    throw Refusal(401, "请登录");
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "domain/clock.h"
+#include "store/token_store.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// A fresh pair as the client stores it.
+struct TokenPair {
+    std::string accessToken;
+    std::string refreshToken;
+    std::int64_t expiresIn = 0;  // seconds the access token lives
+};
+
+// Issues, checks and rotates login tokens. Tokens are random; only their hashes are kept.
+class TokenService {
+public:
+    static constexpr std::int64_t accessLifetime = 7 * 24 * 3600;
+    static constexpr std::int64_t refreshLifetime = 30 * 24 * 3600;
+
+    TokenService(TokenStore& store, const Clock& clock) : store_(store), clock_(clock) {}
+
+    TokenPair startLogin(std::int64_t userId, const std::string& platform);
+    std::optional<TokenOwner> owner(const std::string& accessToken);
+    // Throws Refusal 401 for an unknown, expired, revoked or reused refresh token.
+    TokenPair refresh(const std::string& refreshToken);
+
+private:
+    TokenPair newPair(TokenPairHashes& hashes) const;
+
+    TokenStore& store_;
+    const Clock& clock_;
+};

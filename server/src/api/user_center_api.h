@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+class MediaFiles;
+class Router;
+class SmsService;
+class TokenStore;
+class UserStore;
+struct Reply;
+struct Request;
+
+// "/usercenter/…": the logged-in user's profile, nickname, password, number and avatar.
+class UserCenterApi {
+public:
+    static constexpr std::size_t avatarLimit = std::size_t{2} << 20;
+
+    UserCenterApi(UserStore& users, SmsService& sms, TokenStore& tokens, MediaFiles& media)
+        : users_(users), sms_(sms), tokens_(tokens), media_(media) {}
+
+    void registerRoutes(Router& router, const std::string& prefix);
+
+    Reply profile(const Request& request);
+    Reply updateInfo(const Request& request);
+    Reply resetPassword(const Request& request);
+    Reply updateMobile(const Request& request);
+    Reply updateAvatar(const Request& request);
+
+private:
+    Reply currentProfile(const Request& request);
+
+    UserStore& users_;
+    SmsService& sms_;
+    TokenStore& tokens_;
+    MediaFiles& media_;
+};

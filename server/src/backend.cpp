@@ -1,0 +1,45 @@
+#include "backend.h"
+
+#include "account/outbox_sms_sender.h"
+#include "account/webhook_sms_sender.h"
+#include "options/server_options.h"
+
+namespace {
+
+constexpr std::chrono::seconds webhookTimeout{10};
+
+std::unique_ptr<SmsSender> makeSmsSender(const ServerOptions& options) {
+    if (!options.smsWebhook.empty()) {
+        return std::make_unique<WebhookSmsSender>(HttpUrl::parse(options.smsWebhook), webhookTimeout);
+    }
+    // Options only allow this under --dev.
+    return std::make_unique<OutboxSmsSender>(options.dataDir / "sms-outbox.txt");
+}
+
+} // namespace
+
+Backend::Backend(const ServerOptions& options, Database& database)
+    : clock_(options.clockOffset),
+      users_(database),
+      smsCodes_(database),
+      passwordFailures_(database),
+      tokenStore_(database),
+      content_(database),
+      media_(options.dataDir / "media"),
+      smsSender_(makeSmsSender(options)),
+      sms_(smsCodes_, *smsSender_, clock_),
+      tokens_(tokenStore_, clock_),
+      passwordLogin_(users_, passwordFailures_, clock_),
+      authApi_(users_, sms_, passwordLogin_, tokens_, clock_),
+      systemApi_(content_, sms_),
+      userCenterApi_(users_, sms_, tokenStore_, media_),
+      mediaApi_(media_),
+      router_(SignatureCheck(options.signKey, clock_), [this](const std::string& token) -> std::optional<Caller> {
+          const auto owner = tokens_.owner(token);
+          return owner ? std::optional(Caller{owner->userId, owner->loginId}) : std::nullopt;
+      }) {
+    authApi_.registerRoutes(router_, options.apiPrefix);
+    systemApi_.registerRoutes(router_, options.apiPrefix);
+    userCenterApi_.registerRoutes(router_, options.apiPrefix);
+    mediaApi_.registerRoutes(router_);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "account/password_login.h"
+#include "account/sms_sender.h"
+#include "account/sms_service.h"
+#include "account/token_service.h"
+#include "api/auth_api.h"
+#include "api/media_api.h"
+#include "api/system_api.h"
+#include "api/user_center_api.h"
+#include "domain/clock.h"
+#include "http/router.h"
+#include "store/content_store.h"
+#include "store/media_files.h"
+#include "store/password_failure_store.h"
+#include "store/sms_code_store.h"
+#include "store/token_store.h"
+#include "store/user_store.h"
+
+#include <memory>
+
+class Database;
+struct ServerOptions;
+
+// Everything that answers requests, wired once at start-up: stores over the database, the login
+// services, and the API handlers registered on one router.
+class Backend {
+public:
+    Backend(const ServerOptions& options, Database& database);
+
+    const Router& router() const { return router_; }
+
+private:
+    Clock clock_;
+    UserStore users_;
+    SmsCodeStore smsCodes_;
+    PasswordFailureStore passwordFailures_;
+    TokenStore tokenStore_;
+    ContentStore content_;
+    MediaFiles media_;
+    std::unique_ptr<SmsSender> smsSender_;
+    SmsService sms_;
+    TokenService tokens_;
+    PasswordLogin passwordLogin_;
+    AuthApi authApi_;
+    SystemApi systemApi_;
+    UserCenterApi userCenterApi_;
+    MediaApi mediaApi_;
+    Router router_;
+};

@@ -1,0 +1,72 @@
+#include "store/media_files.h"
+
+#include "crypto/secrets.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace {
+
+void writeAll(int fd, const std::string& bytes, const std::filesystem::path& path) {
+    for (std::size_t done = 0; done < bytes.size();) {
+        const auto n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            throw std::runtime_error("cannot write " + path.string() + ": " + std::strerror(errno));
+        }
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+} // namespace
+
+bool MediaFiles::isValidName(const std::string& name) {
+    return name.size() == 68 && name.ends_with(".png") &&
+           std::all_of(name.begin(), name.end() - 4, [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+std::string MediaFiles::savePng(const std::string& bytes) {
+    const std::string name = sha256Hex(bytes) + ".png";
+    const auto path = dir_ / name;
+    if (std::filesystem::exists(path)) {
+        return name;
+    }
+    std::filesystem::create_directories(dir_);
+    // Written under a unique temporary name and renamed, so a reader never sees half a file.
+    std::string temporary = (dir_ / (name + ".XXXXXX")).string();
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) {
+        throw std::runtime_error("cannot create a file in " + dir_.string() + ": " + std::strerror(errno));
+    }
+    try {
+        writeAll(fd, bytes, temporary);
+        ::fsync(fd);
+        ::close(fd);
+    } catch (...) {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        throw;
+    }
+    std::filesystem::rename(temporary, path);
+    return name;
+}
+
+std::optional<std::string> MediaFiles::read(const std::string& name) const {
+    if (!isValidName(name)) {
+        return std::nullopt;
+    }
+    std::ifstream in(dir_ / name, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+class Database;
+
+// The hashes of one access and refresh token pair and when each stops working.
+struct TokenPairHashes {
+    std::string accessHash;
+    std::int64_t accessExpiresAt = 0;
+    std::string refreshHash;
+    std::int64_t refreshExpiresAt = 0;
+};
+
+// Whose token it is: the user and the login (the family of tokens one login started).
+struct TokenOwner {
+    std::int64_t userId = 0;
+    std::int64_t loginId = 0;
+};
+
+// The logins and tokens tables. Only SHA-256 hashes of tokens are stored.
+class TokenStore {
+public:
+    enum class Rotation { ok, unknown, expired, reused };
+
+    explicit TokenStore(Database& database) : database_(database) {}
+
+    // Starts a login of the user with its first pair of tokens.
+    void startLogin(std::int64_t userId, const std::string& platform, const TokenPairHashes& tokens,
+                    std::int64_t now);
+
+    // The owner of a live access token of a live login of an active user.
+    std::optional<TokenOwner> accessOwner(const std::string& accessHash, std::int64_t now);
+
+    // Swaps a refresh token for a new pair. Presenting a refresh token that was already swapped
+    // means a copy of it is in other hands: the whole login is revoked (result `reused`).
+    Rotation rotate(const std::string& refreshHash, const TokenPairHashes& next, std::int64_t now);
+
+    // Revokes every login of the user but `keepLoginId`.
+    void revokeOtherLogins(std::int64_t userId, std::int64_t keepLoginId);
+
+private:
+    Database& database_;
+};
