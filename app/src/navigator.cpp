@@ -63,3 +63,10 @@ QString Navigator::topRoute() const { return entries_.isEmpty() ? QString() : en
 QWidget *Navigator::topPage() const { return entries_.isEmpty() ? nullptr : entries_.last().page.data(); }
 
 QString Navigator::pageKind(const QWidget *page) { return QString::fromLatin1(page->metaObject()->className()); }
+
+bool Navigator::hasPageBelow(const QWidget *widget) const {
+    for (qsizetype i = 1; i < entries_.size(); ++i)
+        if (entries_[i].page && (entries_[i].page == widget || entries_[i].page->isAncestorOf(widget)))
+            return true;
+    return false;
+}

@@ -34,6 +34,8 @@ public:
     [[nodiscard]] QString topRoute() const;
     [[nodiscard]] QWidget *topPage() const;
     [[nodiscard]] qsizetype depth() const { return entries_.size(); }
+    // Whether `widget` sits on a page that has another page below it.
+    [[nodiscard]] bool hasPageBelow(const QWidget *widget) const;
 
 Q_SIGNALS:
     void stackChanged();

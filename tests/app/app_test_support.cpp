@@ -1,5 +1,7 @@
 #include "app_test_support.h"
 
+#include <QDir>
+#include <QWidget>
 #include <qcoro/qcorotask.h>
 
 #include "registry.h"
@@ -20,4 +22,12 @@ void TestStores::reopen() { QCoro::waitFor(openLocalStores(dir_.path())); }
 void TestStores::logIn(qint64 id) {
     userinfo_storage::setUserInfo(QJsonObject{{QStringLiteral("id"), id},
                                               {QStringLiteral("telephone"), QStringLiteral("13800138000")}});
+}
+
+void saveScreenshot(QWidget *widget, const QString &name) {
+    const QString folder = qEnvironmentVariable("LANXI_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    widget->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }

@@ -9,6 +9,12 @@
 #include <qcoro/qcorotask.h>
 
 // Local stores opened in a fresh temporary folder and registered, as start-up does.
+class QWidget;
+
+// With LANXI_SCREENSHOT_DIR set, saves a picture of `widget` there as NAME.png, so a person can
+// look at what the tests drove.
+void saveScreenshot(QWidget *widget, const QString &name);
+
 class TestStores {
 public:
     TestStores();

@@ -198,6 +198,7 @@ private Q_SLOTS:
         Registry::find<SmsCodeController>().updateMobile("13800138000");
         Registry::find<SmsCodeController>().updateCode("12345");
         QTest::mouseClick(submit, Qt::LeftButton);
+        saveScreenshot(window_.get(), "login-sms");
         QCOMPARE(page->findChild<QLabel *>("smsCodeError")->text(), QString("请输入6位长度的手机验证码"));
 
         // Valid fields, the agreement unticked: a toast and nothing sent.
@@ -212,6 +213,7 @@ private Q_SLOTS:
         QTest::keyClicks(page->findChild<QLineEdit *>("loginMobile"), "12812345678");
         QTest::keyClicks(page->findChild<QLineEdit *>("loginPassword"), "   ");
         QTest::mouseClick(submit, Qt::LeftButton);
+        saveScreenshot(window_.get(), "login-password");
         QCOMPARE(page->findChild<QLabel *>("loginMobileError")->text(), QString("请输入正确的手机号码"));
         QCOMPARE(page->findChild<QLabel *>("loginPasswordError")->text(), QString("请输入账号密码"));
         QTest::qWait(100);

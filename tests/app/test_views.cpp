@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTextBrowser>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include "app_test_support.h"
@@ -98,16 +100,24 @@ private Q_SLOTS:
     }
 
     void appBarCentresTheTitleAndOffersBackOnlyWithAPageBelow() {
-        std::unique_ptr<QWidget> first(createAppbar("标题"));
-        QCOMPARE(first->height(), 40);
-        QVERIFY(!first->findChild<QWidget *>("appBarBack"));
-        app_->navigator().push(new QLabel);
-        std::unique_ptr<QWidget> second(createAppbar("标题"));
-        QVERIFY(second->findChild<QWidget *>("appBarBack"));
-        second->resize(400, 40);
-        second->show();
-        QLabel *title = second->findChild<QLabel *>("appBarTitle");
-        QTRY_COMPARE(title->geometry().center().x(), second->rect().center().x());
+        std::unique_ptr<QWidget> loose(createAppbar("标题"));
+        loose->show();
+        QCOMPARE(loose->height(), 40);
+        QVERIFY(!loose->findChild<QWidget *>("appBarBack")->isVisible());
+
+        // The bar is made before its page is pushed; the arrow shows once the page is on top.
+        auto *page = new QWidget;
+        auto *layout = new QVBoxLayout(page);
+        QWidget *bar = createAppbar("详情");
+        layout->addWidget(bar);
+        layout->addStretch();
+        app_->navigator().push(page);
+        auto *back = bar->findChild<QToolButton *>("appBarBack");
+        QTRY_VERIFY(back->isVisible());
+        QLabel *title = bar->findChild<QLabel *>("appBarTitle");
+        QTRY_COMPARE(title->geometry().center().x(), bar->rect().center().x());
+        QTest::mouseClick(back, Qt::LeftButton);
+        QCOMPARE(app_->navigator().depth(), 1);
     }
 
     void cardsShowTitleAndContent() {

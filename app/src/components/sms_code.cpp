@@ -11,6 +11,7 @@
 #include "components/sms_code_state.h"
 #include "controller/sms_code_ctl.h"
 #include "registry.h"
+#include "utils/icons.h"
 #include "utils/theme.h"
 #include "widgets/countdown_ring.h"
 
@@ -24,6 +25,7 @@ SmsCode::SmsCode(const QString &event, QWidget *parent)
     mobileError_ = mobile.error;
     mobile_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     mobile_->setText(controller_.mobile());
+    mobile_->addAction(icon(IconKind::Phone, 20, Qt::gray), QLineEdit::LeadingPosition);
     layout->addWidget(mobile.box);
 
     auto *row = new QHBoxLayout;
@@ -32,6 +34,7 @@ SmsCode::SmsCode(const QString &event, QWidget *parent)
     codeError_ = code.error;
     code_->setInputMethodHints(Qt::ImhDigitsOnly);
     code_->setText(controller_.code());
+    code_->addAction(icon(IconKind::Sms, 20, Qt::gray), QLineEdit::LeadingPosition);
     row->addWidget(code.box, 1);
 
     control_ = new QStackedWidget(this);

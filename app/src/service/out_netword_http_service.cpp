@@ -1,3 +1,90 @@
 #include "service/out_netword_http_service.h"
 
-void OutNetwordHttpService::init() { network_.setTransferTimeout(receiveTimeoutMs); }
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QNetworkReply>
+#include <QTimer>
+#include <memory>
+#include <qcoro/qcoronetworkreply.h>
+
+#include "build_settings.h"
+#include "registry.h"
+#include "service/request_failed.h"
+
+namespace {
+
+struct DeleteLater {
+    void operator()(QObject *object) const { object->deleteLater(); }
+};
+
+bool declaresJson(const QNetworkReply &reply) {
+    return reply.header(QNetworkRequest::ContentTypeHeader).toString().contains(QLatin1String("json"),
+                                                                                Qt::CaseInsensitive);
+}
+
+// What went wrong, in words fit for the search page's "Error: …" line.
+std::string failureText(const QNetworkReply &reply, int status) {
+    switch (reply.error()) {
+    case QNetworkReply::NoError:
+        return "HTTP " + std::to_string(status);
+    case QNetworkReply::OperationCanceledError:  // our connect timer or the transfer time-out
+    case QNetworkReply::TimeoutError:
+        return "the market-data service did not answer in time";
+    default:
+        break;
+    }
+    // Qt quotes the URL in some error texts; keep the query (it carries the token) out of them.
+    QString text = reply.errorString();
+    text.replace(reply.url().toString(), reply.url().toString(QUrl::RemoveQuery));
+    return text.toStdString();
+}
+
+}  // namespace
+
+void OutNetwordHttpService::init() {
+    network_.setTransferTimeout(receiveTimeoutMs);
+    origins_ = {QString::fromUtf8(build_settings::marketQuoteOrigin),
+                QString::fromUtf8(build_settings::marketHistoryOrigin),
+                QString::fromUtf8(build_settings::marketDatacenterOrigin),
+                QString::fromUtf8(build_settings::marketSearchOrigin)};
+}
+
+OutNetwordHttpService &OutNetwordHttpService::getHttp() { return Registry::find<OutNetwordHttpService>(); }
+
+QCoro::Task<QJsonValue> OutNetwordHttpService::get(QString url) {
+    QNetworkRequest request{QUrl(url)};
+    request.setRawHeader("User-Agent", userAgent);
+    return finish(network_.get(request));
+}
+
+QCoro::Task<QJsonValue> OutNetwordHttpService::finish(QNetworkReply *rawReply) {
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(rawReply);
+    // Qt has no connect time-out of its own: give up when the request is not sent in time.
+    QTimer connectTimer;
+    connectTimer.setSingleShot(true);
+    connect(&connectTimer, &QTimer::timeout, reply.get(), &QNetworkReply::abort);
+    connect(reply.get(), &QNetworkReply::requestSent, &connectTimer, &QTimer::stop);
+    connectTimer.start(connectTimeoutMs);
+
+    co_await reply.get();
+
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299)
+        throw RequestFailed(failureText(*reply, status));
+    const QByteArray body = reply->readAll();
+    if (declaresJson(*reply))
+        co_return decodeJson(body);
+    co_return QJsonValue(QString::fromUtf8(body));
+}
+
+QJsonValue OutNetwordHttpService::decodeJson(const QByteArray &body) {
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError)
+        throw RequestFailed("the reply is not valid JSON: " + error.errorString().toStdString());
+    if (document.isArray())
+        return document.array();
+    return document.object();
+}

@@ -5,7 +5,7 @@
 #include <QPixmap>
 
 // Small line icons drawn in code, so every icon has one look and any colour.
-enum class IconKind { Info, ImportantLabel, Tips, Back };
+enum class IconKind { Info, ImportantLabel, Tips, Back, Eye, EyeOff, Phone, Sms };
 
 QPixmap iconPixmap(IconKind kind, int size, const QColor &color);
 QIcon icon(IconKind kind, int size, const QColor &color);

@@ -11,22 +11,46 @@
 
 namespace {
 
-QWidget *backButton() {
-    Navigator *navigator = Registry::tryFind<Navigator>();
-    if (!navigator || navigator->depth() < 2)
-        return nullptr;
+// The back arrow shows only while the bar's page has a page below it, which is known once the
+// page is on the stack.
+class AppBar : public QWidget {
+public:
+    explicit AppBar(QToolButton *back) : back_(back) {
+        if (Navigator *navigator = Registry::tryFind<Navigator>()) {
+            connect(back, &QToolButton::clicked, navigator, [navigator] { navigator->back(); });
+            connect(navigator, &Navigator::stackChanged, this, &AppBar::updateBack);
+        }
+    }
+
+protected:
+    void showEvent(QShowEvent *event) override {
+        updateBack();
+        QWidget::showEvent(event);
+    }
+
+private:
+    void updateBack() {
+        Navigator *navigator = Registry::tryFind<Navigator>();
+        back_->setVisible(navigator && navigator->hasPageBelow(this));
+    }
+
+    QToolButton *back_;
+};
+
+QToolButton *backButton() {
     auto *button = new QToolButton;
     button->setObjectName(QStringLiteral("appBarBack"));
     button->setIcon(icon(IconKind::Back, 22, theme::text));
     button->setAutoRaise(true);
-    QObject::connect(button, &QToolButton::clicked, navigator, [navigator] { navigator->back(); });
+    button->hide();
     return button;
 }
 
 }  // namespace
 
 QWidget *createAppbar(const QString &title, QWidget *leading) {
-    auto *bar = new QWidget;
+    QToolButton *back = leading ? nullptr : backButton();
+    QWidget *bar = back ? new AppBar(back) : new QWidget;
     bar->setObjectName(QStringLiteral("appBar"));
     bar->setFixedHeight(40);
     auto *grid = new QGridLayout(bar);
@@ -36,7 +60,6 @@ QWidget *createAppbar(const QString &title, QWidget *leading) {
     label->setStyleSheet(QStringLiteral("font-size: 18px;"));
     // Title and leading control share one cell, so the title stays centred on the whole bar.
     grid->addWidget(label, 0, 0, Qt::AlignCenter);
-    if (QWidget *start = leading ? leading : backButton())
-        grid->addWidget(start, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    grid->addWidget(leading ? leading : back, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
     return bar;
 }

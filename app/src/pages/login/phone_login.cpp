@@ -15,6 +15,7 @@
 #include "navigator.h"
 #include "pages/login/phone_login_state.h"
 #include "registry.h"
+#include "utils/icons.h"
 #include "utils/theme.h"
 
 namespace {
@@ -80,12 +81,13 @@ QWidget *PhoneLogin::buildPasswordForm() {
     mobile_ = mobile.edit;
     mobileError_ = mobile.error;
     mobile_->setInputMethodHints(Qt::ImhDialableCharactersOnly | Qt::ImhNoPredictiveText);
+    mobile_->addAction(icon(IconKind::Phone, 20, Qt::gray), QLineEdit::LeadingPosition);
     const FormField password = makeFormField(QStringLiteral("请输入密码"), 30, QStringLiteral("loginPassword"));
     password_ = password.edit;
     passwordError_ = password.error;
     password_->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhHiddenText);
-    QAction *eye = password_->addAction(QIcon::fromTheme(QStringLiteral("view-reveal-symbolic")),
-                                        QLineEdit::TrailingPosition);
+    eye_ = password_->addAction(QIcon(), QLineEdit::TrailingPosition);
+    QAction *eye = eye_;
     eye->setObjectName(QStringLiteral("togglePasswordMask"));
     eye->setText(QStringLiteral("显示密码"));
     layout->addWidget(mobile.box);
@@ -132,6 +134,8 @@ QWidget *PhoneLogin::buildSubmitRow() {
     switchType_->setObjectName(QStringLiteral("switchLoginType"));
     switchType_->setFlat(true);
     switchType_->setStyleSheet(QStringLiteral("color: %1;").arg(theme::primary.name()));
+    // Wide enough for the longer of its two texts, so switching never clips it.
+    switchType_->setMinimumWidth(switchType_->fontMetrics().horizontalAdvance(QStringLiteral("使用手机验证码登录")) + 24);
     layout->addWidget(submit);
     layout->addStretch(1);
     layout->addWidget(switchType_);
@@ -168,6 +172,7 @@ void PhoneLogin::redraw() {
     switchType_->setText(sms ? QStringLiteral("使用密码登录") : QStringLiteral("使用手机验证码登录"));
     agreement_->setChecked(state_->agreed);
     password_->setEchoMode(state_->masked ? QLineEdit::Password : QLineEdit::Normal);
+    eye_->setIcon(icon(state_->masked ? IconKind::Eye : IconKind::EyeOff, 20, Qt::gray));
     showFieldError(mobileError_, state_->mobileError);
     showFieldError(passwordError_, state_->passwordError);
 }

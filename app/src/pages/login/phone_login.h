@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class PhoneLoginState;
+class QAction;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -35,4 +36,5 @@ private:
     QLabel *passwordError_ = nullptr;
     QCheckBox *agreement_ = nullptr;
     QPushButton *switchType_ = nullptr;
+    QAction *eye_ = nullptr;
 };
