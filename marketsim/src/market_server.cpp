@@ -34,10 +34,10 @@ restinio::http_status_line_t statusLine(int status) {
     }
 }
 
-request_handling_status_t send(const request_handle_t& request, const SimReply& reply) {
+request_handling_status_t send(const request_handle_t& request, SimReply reply) {
     return request->create_response(statusLine(reply.status))
-        .append_header(restinio::http_field::content_type, reply.contentType)
-        .set_body(reply.body)
+        .append_header(restinio::http_field::content_type, std::move(reply.contentType))
+        .set_body(std::move(reply.body))
         .done();
 }
 
@@ -97,9 +97,9 @@ request_handling_status_t answerControl(const request_handle_t& request, FaultBo
 request_handling_status_t delayed(const request_handle_t& request, SimReply reply, int delayMs,
                                   asio::io_context& context) {
     auto timer = std::make_shared<asio::steady_timer>(context, std::chrono::milliseconds(delayMs));
-    timer->async_wait([request, reply = std::move(reply), timer](const asio::error_code& error) {
+    timer->async_wait([request, reply = std::move(reply), timer](const asio::error_code& error) mutable {
         if (!error) {
-            send(request, reply);
+            send(request, std::move(reply));
         }
     });
     return restinio::request_accepted();
@@ -126,13 +126,13 @@ void MarketServer::run(const std::function<void(std::uint16_t port)>& onListenin
         const auto fault = faults_.take(path);
         SimReply reply = service_.answer(request->header().request_target());
         if (!fault) {
-            return send(request, reply);
+            return send(request, std::move(reply));
         }
         reply = spoiled(std::move(reply), fault->kind);
         if (fault->kind == FaultKind::Slow) {
             return delayed(request, std::move(reply), fault->delayMs, context);
         }
-        return fault->kind == FaultKind::Cut ? sendCut(request, reply) : send(request, reply);
+        return fault->kind == FaultKind::Cut ? sendCut(request, reply) : send(request, std::move(reply));
     };
 
     restinio::http_server_t<Traits> server{

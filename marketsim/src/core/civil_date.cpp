@@ -1,6 +1,5 @@
 #include "core/civil_date.h"
 
-#include <array>
 #include <charconv>
 
 namespace {
@@ -58,12 +57,12 @@ std::optional<CivilDate> fromParts(std::string_view year, std::string_view month
     return date;
 }
 
-void appendPadded(std::string& out, int value, int width) {
-    std::array<char, 8> buffer{};
-    const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-    const auto length = static_cast<int>(end - buffer.data());
-    out.append(static_cast<std::size_t>(width > length ? width - length : 0), '0');
-    out.append(buffer.data(), end);
+char* writeDigits(char* out, int value, int width) {
+    for (int i = width - 1; i >= 0; --i) {
+        out[i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+    return out + width;
 }
 
 } // namespace
@@ -93,16 +92,16 @@ int CivilDate::weekday() const {
 }
 
 std::string CivilDate::iso() const {
-    std::string text;
-    appendIso(text);
+    std::string text(10, ' ');
+    writeIso(text.data());
     return text;
 }
 
-void CivilDate::appendIso(std::string& out) const {
+char* CivilDate::writeIso(char* out) const {
     const Ymd ymd = civilFromDays(days_);
-    appendPadded(out, ymd.year, 4);
-    out.push_back('-');
-    appendPadded(out, ymd.month, 2);
-    out.push_back('-');
-    appendPadded(out, ymd.day, 2);
+    out = writeDigits(out, ymd.year, 4);
+    *out++ = '-';
+    out = writeDigits(out, ymd.month, 2);
+    *out++ = '-';
+    return writeDigits(out, ymd.day, 2);
 }

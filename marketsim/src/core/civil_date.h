@@ -22,8 +22,8 @@ public:
     int weekday() const;
     // "yyyy-MM-dd"
     std::string iso() const;
-    // Appends "yyyy-MM-dd" to `out` without a temporary string.
-    void appendIso(std::string& out) const;
+    // Writes the 10 characters "yyyy-MM-dd" at `out`; returns their end. For years 0 to 9999.
+    char* writeIso(char* out) const;
 
     friend constexpr auto operator<=>(CivilDate, CivilDate) = default;
 

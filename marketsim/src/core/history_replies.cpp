@@ -6,7 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <cmath>
+#include <utility>
 #include <stdexcept>
 
 namespace {
@@ -41,29 +43,33 @@ CivilDate dateParameter(const Query& query, std::string_view key, CivilDate fall
 }
 
 // Appends one kline as a JSON text. Its characters are digits, "-", "." and ",", which need no
-// escaping, so a thousand of them are written directly rather than through the JSON library.
+// escaping, so a thousand of them are written directly rather than through the JSON library, each
+// into a local buffer first and then onto the reply in one copy.
 void appendKline(std::string& out, const DailyBar& bar, const Instrument& instrument) {
     const int decimals = instrument.decimals;
-    out.push_back('"');
-    bar.date.appendIso(out);
-    for (const std::int64_t price : {bar.open, bar.close, bar.high, bar.low}) {
-        out.push_back(',');
-        fixed_point::append(out, price, decimals);
-    }
-    out.push_back(',');
-    fixed_point::append(out, bar.volume, 0);
-    out.push_back(',');
-    fixed_point::append(out, std::llround(bar.amount * 100), 2);
-    out.push_back(',');
-    fixed_point::append(out, percentHundredths(bar.high - bar.low, bar.prevClose), 2);
-    out.push_back(',');
-    fixed_point::append(out, percentHundredths(bar.close - bar.prevClose, bar.prevClose), 2);
-    out.push_back(',');
-    fixed_point::append(out, bar.close - bar.prevClose, decimals);
-    out.push_back(',');
     const double turnover = instrument.dailyAmount > 0 ? 1.2 * bar.amount / instrument.dailyAmount : 0;
-    fixed_point::append(out, std::llround(turnover * 100), 2);
-    out.push_back('"');
+    const std::array<std::pair<std::int64_t, int>, 10> numbers = {{
+        {bar.open, decimals},
+        {bar.close, decimals},
+        {bar.high, decimals},
+        {bar.low, decimals},
+        {bar.volume, 0},
+        {std::llround(bar.amount * 100), 2},
+        {percentHundredths(bar.high - bar.low, bar.prevClose), 2},
+        {percentHundredths(bar.close - bar.prevClose, bar.prevClose), 2},
+        {bar.close - bar.prevClose, decimals},
+        {std::llround(turnover * 100), 2},
+    }};
+    std::array<char, 16 + numbers.size() * 29> line{};
+    char* next = line.data();
+    *next++ = '"';
+    next = bar.date.writeIso(next);
+    for (const auto& [value, places] : numbers) {
+        *next++ = ',';
+        next = fixed_point::write(next, value, places);
+    }
+    *next++ = '"';
+    out.append(line.data(), next);
 }
 
 std::string envelope(json data) {

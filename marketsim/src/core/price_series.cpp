@@ -93,14 +93,22 @@ DailyBar PriceSeries::bar(int index) const {
     return out;
 }
 
-// A Brownian bridge from the previous close (minute 0) to the day's walk value (minute 240).
+// A Brownian bridge from the previous close (minute 0) to the day's walk value (minute 240). The
+// minute shocks are uniform rather than normal (240 of them add up to near enough a normal day),
+// so one hash gives four minutes: the dashboard asks for 34 of these every few seconds.
 double PriceSeries::intradayLog(int index, int elapsed) const {
     const std::uint64_t daySeed = seeded_noise::mix(instrument_.seed, static_cast<std::uint64_t>(index));
-    const double step = 0.5 * instrument_.volatility / std::sqrt(minutesPerDay);
+    // A uniform of width √12 has variance 1.
+    const double step = 0.5 * instrument_.volatility / std::sqrt(minutesPerDay) * std::sqrt(12.0) / 65535.0;
     double atElapsed = 0;
     double total = 0;
+    std::uint64_t bits = 0;
     for (int minute = 1; minute <= trading_calendar::minutesPerDay; ++minute) {
-        total += step * seeded_noise::normal(daySeed, 100 + static_cast<std::uint64_t>(minute));
+        if (minute % 4 == 1) {
+            bits = seeded_noise::mix(daySeed, 100 + static_cast<std::uint64_t>(minute / 4));
+        }
+        total += step * (static_cast<double>(bits & 0xffff) - 32767.5);
+        bits >>= 16;
         if (minute == elapsed) {
             atElapsed = total;
         }
