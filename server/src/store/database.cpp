@@ -2,10 +2,14 @@
 
 #include "store/soci_includes.h"
 
+#include <libpq-fe.h>
 #include <soci/postgresql/soci-postgresql.h>
 #include <soci/sqlite3/soci-sqlite3.h>
 
+#include <algorithm>
+#include <cctype>
 #include <iostream>
+#include <stdexcept>
 
 namespace {
 
@@ -20,6 +24,43 @@ std::string sqliteConnectString(const std::string& url) {
     return "db=\"" + url.substr(sqlitePrefix.size()) + "\" timeout=10";
 }
 
+std::string conninfoValue(const std::string& value) {
+    const bool plain = !value.empty() && std::all_of(value.begin(), value.end(), [](unsigned char c) {
+        return std::isalnum(c) || c == '.' || c == '_' || c == '-' || c == '/' || c == ':';
+    });
+    if (plain) {
+        return value;
+    }
+    std::string quoted = "'";
+    for (const char c : value) {
+        if (c == '\'' || c == '\\') {
+            quoted += '\\';
+        }
+        quoted += c;
+    }
+    return quoted + "'";
+}
+
+// SOCI reads its connect string as "key=value" pairs and mangles a URL, so the URL is turned
+// into libpq's keyword form first, by libpq itself.
+std::string postgresqlConnectString(const std::string& url) {
+    char* error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(url.c_str(), &error);
+    if (options == nullptr) {
+        const std::string reason = error != nullptr ? error : "cannot be read";
+        PQfreemem(error);
+        throw std::runtime_error("database URL: " + reason);
+    }
+    std::string result;
+    for (const PQconninfoOption* option = options; option->keyword != nullptr; ++option) {
+        if (option->val != nullptr && option->val[0] != '\0') {
+            result += std::string(option->keyword) + "=" + conninfoValue(option->val) + " ";
+        }
+    }
+    PQconninfoFree(options);
+    return result;
+}
+
 } // namespace
 
 Database::Database(const std::string& url, std::size_t poolSize)
@@ -31,7 +72,7 @@ Database::Database(const std::string& url, std::size_t poolSize)
 
 void Database::open(soci::session& session, const std::string& url) const {
     if (dialect_ == Dialect::postgresql) {
-        session.open(*soci::factory_postgresql(), url);
+        session.open(*soci::factory_postgresql(), postgresqlConnectString(url));
         return;
     }
     session.open(*soci::factory_sqlite3(), sqliteConnectString(url));
