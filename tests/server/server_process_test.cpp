@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <csignal>
 
 namespace {
@@ -160,4 +165,31 @@ TEST(ServerProcessTest, DefaultDataFolderFollowsXdgDataHome) {
 
     server.waitUntilListening();
     EXPECT_TRUE(fs::is_directory(dir.path() / "lanxi-server"));
+}
+
+TEST(ServerProcessTest, ConnectionThatStallsMidRequestIsClosedAfterTheIoTimeout) {
+    const TempDir dir;
+    auto args = devArgs(dir);
+    args.insert(args.end(), {"--io-timeout", "1"});
+    ChildProcess server(serverProgram(), args, {}, dir.path());
+    const auto port = server.waitUntilListening();
+
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    const timeval patience{20, 0};  // far beyond the server's 1 s, so only the server can end this
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const std::string partial = "POST /api/auth/login HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100\r\n\r\n{";
+    ::send(fd, partial.data(), partial.size(), MSG_NOSIGNAL);
+
+    char buffer[256];
+    const auto received = ::recv(fd, buffer, sizeof buffer, 0);
+    const int error = errno;
+    ::close(fd);
+    EXPECT_TRUE(received == 0 || (received < 0 && error == ECONNRESET)) << received << " " << strerror(error);
+    EXPECT_EQ(HttpClient(port).get("/").status, 200);  // and it still serves others
 }
