@@ -70,14 +70,7 @@ std::string describe(const std::exception_ptr& failure) {
     }
 }
 
-// The control path: spoiling replies is for tests on this machine, never for other peers.
-request_handling_status_t answerControl(const request_handle_t& request, FaultBook& faults) {
-    if (!request->remote_endpoint().address().is_loopback()) {
-        return send(request, jsonReply(403, R"({"error":"the control path answers loopback peers only"})"));
-    }
-    if (request->header().path() != "/_sim/faults") {
-        return send(request, jsonReply(404, R"({"error":"no such control path"})"));
-    }
+request_handling_status_t answerFaults(const request_handle_t& request, FaultBook& faults) {
     const auto method = request->header().method();
     if (method == restinio::http_method_delete()) {
         faults.clear();
@@ -92,6 +85,38 @@ request_handling_status_t answerControl(const request_handle_t& request, FaultBo
         return send(request, jsonReply(400, nlohmann::json{{"error", error.what()}}.dump()));
     }
     return send(request, jsonReply(200, R"({"ok":true})"));
+}
+
+request_handling_status_t answerRequestLog(const request_handle_t& request, RequestLog& log) {
+    const auto method = request->header().method();
+    if (method == restinio::http_method_delete()) {
+        log.clear();
+        return send(request, jsonReply(200, R"({"ok":true})"));
+    }
+    if (method != restinio::http_method_get()) {
+        return send(request, jsonReply(405, R"({"error":"use GET to read the requests or DELETE to clear them"})"));
+    }
+    nlohmann::json entries = nlohmann::json::array();
+    for (const RequestLog::Entry& entry : log.entries()) {
+        entries.push_back({{"target", entry.target}, {"userAgent", entry.userAgent}});
+    }
+    // Targets are what peers sent and need not be valid UTF-8.
+    return send(request, jsonReply(200, nlohmann::json{{"requests", std::move(entries)}}.dump(
+                                            -1, ' ', false, nlohmann::json::error_handler_t::replace)));
+}
+
+// The control paths are for tests on this machine, never for other peers.
+request_handling_status_t answerControl(const request_handle_t& request, FaultBook& faults, RequestLog& log) {
+    if (!request->remote_endpoint().address().is_loopback()) {
+        return send(request, jsonReply(403, R"({"error":"the control paths answer loopback peers only"})"));
+    }
+    if (request->header().path() == "/_sim/faults") {
+        return answerFaults(request, faults);
+    }
+    if (request->header().path() == "/_sim/requests") {
+        return answerRequestLog(request, log);
+    }
+    return send(request, jsonReply(404, R"({"error":"no such control path"})"));
 }
 
 request_handling_status_t delayed(const request_handle_t& request, SimReply reply, int delayMs,
@@ -118,11 +143,13 @@ void MarketServer::run(const std::function<void(std::uint16_t port)>& onListenin
     const auto handle = [this, &context](const request_handle_t& request) -> request_handling_status_t {
         const std::string_view path = request->header().path();
         if (path.starts_with("/_sim/")) {
-            return answerControl(request, faults_);
+            return answerControl(request, faults_, requests_);
         }
         if (request->header().method() != restinio::http_method_get()) {
             return send(request, jsonReply(405, R"({"error":"the market-data paths answer GET only"})"));
         }
+        requests_.record({std::string(request->header().request_target()),
+                          request->header().get_field_or(restinio::http_field::user_agent, "")});
         const auto fault = faults_.take(path);
         SimReply reply = service_.answer(request->header().request_target());
         if (!fault) {

@@ -2,15 +2,18 @@
 
 #include "core/fault_book.h"
 #include "core/market_service.h"
+#include "core/request_log.h"
 #include "options/listen_address.h"
 
 #include <cstdint>
 #include <functional>
 
 // The simulated market-data service over HTTP, on one thread. Besides the service's paths it has
-// a control path for tests, answered to loopback peers only:
-//   POST   /_sim/faults  {"path", "count", "kind", "ms"}  spoil the next replies of a path
-//   DELETE /_sim/faults                                   forget every pending fault
+// control paths for tests, answered to loopback peers only:
+//   POST   /_sim/faults    {"path", "count", "kind", "ms"}  spoil the next replies of a path
+//   DELETE /_sim/faults                                     forget every pending fault
+//   GET    /_sim/requests  {"requests": [{"target", "userAgent"}, …]}, the last 1000 received
+//   DELETE /_sim/requests                                   forget them
 class MarketServer {
 public:
     MarketServer(ListenAddress address, MarketService& service);
@@ -24,4 +27,5 @@ private:
     ListenAddress address_;
     MarketService& service_;
     FaultBook faults_;
+    RequestLog requests_;
 };

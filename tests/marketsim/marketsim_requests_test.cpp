@@ -267,3 +267,24 @@ TEST_F(MarketsimRequestsTest, SuggestionsWithoutAMatchHaveNullData) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(MarketsimRequestLogTest, KeepsTheTargetsAndUserAgentsReceivedUntilCleared) {
+    const MarketsimAt sim("2024-03-06 10:00");
+    const HttpClient client(sim.port());
+    const std::string price = client_request::price("1.000300");
+    client.get(price, {{"User-Agent", "Mozilla/5.0 test"}});
+    client.get("/api/qt/stock/kline/get?secid=bad&klt=101");  // refused requests are logged too
+    const json logged = sim.getJson("/_sim/requests")["requests"];
+    ASSERT_EQ(logged.size(), 2u) << logged;
+    EXPECT_EQ(logged[0]["target"], price);
+    EXPECT_EQ(logged[0]["userAgent"], "Mozilla/5.0 test");
+    EXPECT_EQ(logged[1]["target"], "/api/qt/stock/kline/get?secid=bad&klt=101");
+    EXPECT_EQ(logged[1]["userAgent"], "");
+
+    EXPECT_EQ(client.request("DELETE", "/_sim/requests", "", {}).status, 200);
+    EXPECT_TRUE(sim.getJson("/_sim/requests")["requests"].empty());
+}
+
+} // namespace
