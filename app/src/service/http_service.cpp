@@ -70,17 +70,17 @@ void HttpService::init(const QString &baseUrl) {
     network_.setTransferTimeout(receiveTimeoutMs);
 }
 
-HttpHeaders HttpService::createSignHeader(const std::optional<QString> &token) {
+RequestHeaders HttpService::createSignHeader(const std::optional<QString> &token) {
     const QByteArray time = QByteArray::number(QDateTime::currentMSecsSinceEpoch());
     const QByteArray sign =
         QCryptographicHash::hash(time + build_settings::signKey, QCryptographicHash::Md5).toHex();
-    HttpHeaders headers{{"time", time}, {"sign", sign}};
+    RequestHeaders headers{{"time", time}, {"sign", sign}};
     if (token)
         headers.append({"Authorization", bearer(*token)});
     return headers;
 }
 
-QNetworkRequest HttpService::request(const QString &path, const QVariantMap &query, const HttpHeaders &headers) const {
+QNetworkRequest HttpService::request(const QString &path, const QVariantMap &query, const RequestHeaders &headers) const {
     QUrl url(baseUrl_.toString() + path);
     if (!query.isEmpty()) {
         QUrlQuery items(url);
@@ -101,7 +101,7 @@ QCoro::Task<QJsonValue> HttpService::get(QString path, QVariantMap query) {
 }
 
 QCoro::Task<QJsonValue> HttpService::post(QString path, QJsonValue data, QVariantMap query, QString contentType) {
-    HttpHeaders headers{{"Authorization", bearer(token_storage::getToken())},
+    RequestHeaders headers{{"Authorization", bearer(token_storage::getToken())},
                         {"content-type", contentType.isEmpty() ? QByteArray("application/json") : contentType.toUtf8()}};
     headers.append(createSignHeader());
     return finish(network_.post(request(path, query, headers), bodyOf(data)));

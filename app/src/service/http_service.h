@@ -13,7 +13,7 @@
 class QNetworkReply;
 class QNetworkRequest;
 
-using HttpHeaders = QList<std::pair<QByteArray, QByteArray>>;
+using RequestHeaders = QList<std::pair<QByteArray, QByteArray>>;
 
 // The one client of our backend service. Every request is signed; a reply gives its caller the
 // envelope's `data` (or the whole envelope of a paged list); every failure is shown as a toast and
@@ -38,12 +38,12 @@ public:
 
     // "time" (milliseconds since 1970) and "sign" (MD5 of time + signing key), and
     // "Authorization" when a token is given.
-    static HttpHeaders createSignHeader(const std::optional<QString> &token = std::nullopt);
+    static RequestHeaders createSignHeader(const std::optional<QString> &token = std::nullopt);
 
     [[nodiscard]] const QUrl &baseUrl() const { return baseUrl_; }
 
 private:
-    QNetworkRequest request(const QString &path, const QVariantMap &query, const HttpHeaders &headers) const;
+    QNetworkRequest request(const QString &path, const QVariantMap &query, const RequestHeaders &headers) const;
     QCoro::Task<QJsonValue> finish(QNetworkReply *reply);
     QJsonValue intercept(const QByteArray &body);
     void failTransport(const QNetworkReply &reply, int status);
