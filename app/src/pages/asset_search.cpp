@@ -32,6 +32,9 @@ QWidget *centred(QWidget *child) {
 }  // namespace
 
 AssetSearch::AssetSearch(QWidget *parent) : QWidget(parent), state_(new AssetSearchState(this)) {
+    QPalette sheet = palette();
+    sheet.setColor(QPalette::Window, theme::card);
+    setPalette(sheet);
     setAutoFillBackground(true);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -44,6 +47,7 @@ AssetSearch::AssetSearch(QWidget *parent) : QWidget(parent), state_(new AssetSea
     message_ = new QLabel;
     message_->setObjectName(QStringLiteral("assetSearchMessage"));
     message_->setWordWrap(true);
+    message_->setStyleSheet(QStringLiteral("font-size: 15px;"));
     message_->setAlignment(Qt::AlignCenter);
     body_->addWidget(results_);
     body_->addWidget(progress_);
@@ -70,6 +74,7 @@ QWidget *AssetSearch::buildAppBar() {
     auto *bar = new QWidget;
     bar->setObjectName(QStringLiteral("assetSearchBar"));
     bar->setMinimumHeight(48);
+    bar->setAttribute(Qt::WA_StyledBackground);
     bar->setStyleSheet(QStringLiteral("#assetSearchBar { border-bottom: 1px solid %1; }").arg(theme::rule.name()));
     auto *layout = new QHBoxLayout(bar);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -109,9 +114,9 @@ QWidget *AssetSearch::buildSuggestions() {
     suggestions_ = new QListWidget;
     suggestions_->setObjectName(QStringLiteral("assetSearchSuggestions"));
     suggestions_->setFrameShape(QFrame::NoFrame);
-    suggestions_->setStyleSheet(QStringLiteral("QListWidget::item { padding: 12px 16px; border-bottom: 1px solid %1; "
-                                               "font-size: 15px; }")
-                                    .arg(theme::rule.name()));
+    suggestions_->setStyleSheet(
+        QStringLiteral("QListWidget { font-size: 15px; } QListWidget::item { padding: 12px 16px; border-bottom: 1px solid %1; }")
+            .arg(theme::rule.name()));
     connect(suggestions_, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
         const QJsonObject picked = state_->suggestions().at(suggestions_->row(item)).toObject();
         Registry::find<Navigator>().back(QVariant(picked));

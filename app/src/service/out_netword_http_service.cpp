@@ -26,15 +26,11 @@ bool declaresJson(const QNetworkReply &reply) {
 
 // What went wrong, in words fit for the search page's "Error: …" line.
 std::string failureText(const QNetworkReply &reply, int status) {
-    switch (reply.error()) {
-    case QNetworkReply::NoError:
+    if (status != 0 && (status < 200 || status > 299))
         return "HTTP " + std::to_string(status);
-    case QNetworkReply::OperationCanceledError:  // our connect timer or the transfer time-out
-    case QNetworkReply::TimeoutError:
+    if (reply.error() == QNetworkReply::OperationCanceledError  // our connect timer or the transfer time-out
+        || reply.error() == QNetworkReply::TimeoutError)
         return "the market-data service did not answer in time";
-    default:
-        break;
-    }
     // Qt quotes the URL in some error texts; keep the query (it carries the token) out of them.
     QString text = reply.errorString();
     text.replace(reply.url().toString(), reply.url().toString(QUrl::RemoveQuery));
