@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "pages/home.h"
 #include "pages/login/phone_login.h"
 #include "pages/unknown.h"
 #include "repository/userinfo_storage.h"
@@ -38,7 +39,7 @@ std::optional<QString> AuthMiddleWare::redirect(const QString &) {
 
 const QList<Route> &routeTable() {
     static const QList<Route> table = {
-        route("/"),
+        route("/", false, [](const QVariantMap &) -> QWidget * { return new HomePage(); }),
         route("/login", false, [](const QVariantMap &) -> QWidget * { return new PhoneLogin(); }),
         route("/user_agreement"),
         route("/user_policy"),

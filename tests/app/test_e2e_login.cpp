@@ -29,11 +29,11 @@ private Q_SLOTS:
         window_ = std::make_unique<QWidget>();
         window_->resize(800, 800);
         Registry::put(std::make_unique<Toast>(window_.get()));
-        app_ = new MyApp(window_.get());
-        app_->resize(800, 800);
         Registry::put(std::make_unique<HttpService>())
             .init(QString::fromStdString(services_->server().baseUrl()) + "/api");
         initControllers();
+        app_ = new MyApp(window_.get());
+        app_->resize(800, 800);
         window_->show();
     }
 

@@ -45,11 +45,11 @@ private Q_SLOTS:
         window_ = std::make_unique<QWidget>();
         window_->resize(800, 800);
         Registry::put(std::make_unique<Toast>(window_.get()));
-        app_ = new MyApp(window_.get());
         responder_ = std::make_unique<TestResponder>();
         http_ = &Registry::put(std::make_unique<HttpService>());
         http_->init(responder_->baseUrl());
         initControllers();
+        app_ = new MyApp(window_.get());
     }
 
     void cleanup() {

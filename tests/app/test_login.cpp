@@ -39,8 +39,6 @@ private Q_SLOTS:
         window_ = std::make_unique<QWidget>();
         window_->resize(800, 800);
         Registry::put(std::make_unique<Toast>(window_.get()));
-        app_ = new MyApp(window_.get());
-        app_->resize(800, 800);
         responder_ = std::make_unique<TestResponder>();
         responder_->replyEnvelopeFor("/api/auth/token/refresh", tokensEnvelope);
         responder_->replyEnvelopeFor("/api/auth/web/login", tokensEnvelope);
@@ -84,7 +82,7 @@ private Q_SLOTS:
         if (!refreshToken.isEmpty())
             token_storage::setTokenInfo(QJsonObject{{"access_token", "acc-1"}, {"refresh_token", refreshToken}});
 
-        initControllers();
+        start();
         QTest::qWait(300);
         QCOMPARE(responder_->count("/api/auth/token/refresh"), sent ? 1 : 0);
         if (sent) {
@@ -105,7 +103,7 @@ private Q_SLOTS:
         responder_->replyEnvelopeFor("/api/auth/token/refresh", R"({"code":401,"message":"登录已过期"})");
         TestStores::logIn();
         token_storage::setTokenInfo(QJsonObject{{"access_token", "acc-1"}, {"refresh_token", "ref-1"}});
-        initControllers();
+        start();
         QTRY_COMPARE(app_->navigator().topRoute(), QString("/login"));
         QCOMPARE(token_storage::getToken(), QString("acc-1"));
         QVERIFY(!token_storage::getLastRefreshTokenTime());
@@ -113,7 +111,7 @@ private Q_SLOTS:
     }
 
     void profileReloadAndLogout() {
-        initControllers();
+        start();
         auto &users = Registry::find<UserInfoController>();
         QSignalSpy changed(&users, &UserInfoController::userChanged);
         waitForResult(users.refreshUserInfo());
@@ -135,7 +133,7 @@ private Q_SLOTS:
     }
 
     void smsCodeRequestAndCountdown() {
-        initControllers();
+        start();
         SmsCode view("loginOrReg");
         view.show();
         auto *getCode = view.findChild<QPushButton *>("getCode");
@@ -164,7 +162,7 @@ private Q_SLOTS:
     }
 
     void aRefusedCodeRequestStartsNoCountdown() {
-        initControllers();
+        start();
         responder_->replyEnvelope(R"({"code":429,"message":"发送过于频繁，请稍后再试"})");
         Registry::find<SmsCodeController>().updateMobile("13800138000");
         SmsCode view("loginOrReg");
@@ -175,7 +173,7 @@ private Q_SLOTS:
     }
 
     void closingTheViewStopsTheCountdownButKeepsTheNumber() {
-        initControllers();
+        start();
         Registry::find<SmsCodeController>().updateMobile("13800138000");
         auto view = std::make_unique<SmsCode>("loginOrReg");
         waitForSettled(view->state().processGetCode());
@@ -188,7 +186,7 @@ private Q_SLOTS:
     }
 
     void loginChecksFieldsAndAgreement() {
-        initControllers();
+        start();
         app_->navigator().toNamed("/login");
         auto *page = qobject_cast<PhoneLogin *>(app_->navigator().topPage());
         QVERIFY(page);
@@ -221,7 +219,7 @@ private Q_SLOTS:
     }
 
     void agreementResultTicksTheBox() {
-        initControllers();
+        start();
         Navigator &nav = app_->navigator();
         nav.toNamed("/login");
         auto *page = qobject_cast<PhoneLogin *>(nav.topPage());
@@ -238,7 +236,7 @@ private Q_SLOTS:
     }
 
     void smsLoginStoresTokensAndCloses() {
-        initControllers();
+        start();
         Navigator &nav = app_->navigator();
         nav.toNamed("/login");
         auto *page = qobject_cast<PhoneLogin *>(nav.topPage());
@@ -256,7 +254,7 @@ private Q_SLOTS:
     }
 
     void passwordLoginSendsItsMembersInOrder() {
-        initControllers();
+        start();
         Navigator &nav = app_->navigator();
         nav.toNamed("/login");
         auto *page = qobject_cast<PhoneLogin *>(nav.topPage());
@@ -273,7 +271,7 @@ private Q_SLOTS:
     }
 
     void aRejectedLoginKeepsTheScreen() {
-        initControllers();
+        start();
         responder_->replyEnvelopeFor("/api/auth/web/login", R"({"code":400,"message":"验证码错误"})");
         Navigator &nav = app_->navigator();
         nav.toNamed("/login");
@@ -288,6 +286,14 @@ private Q_SLOTS:
     }
 
 private:
+    // Start-up's last steps: the controllers, then the root application.
+    void start() {
+        initControllers();
+        app_ = new MyApp(window_.get());
+        app_->resize(800, 800);
+        app_->show();
+    }
+
     std::unique_ptr<TestStores> stores_;
     std::unique_ptr<QWidget> window_;
     std::unique_ptr<TestResponder> responder_;

@@ -17,6 +17,7 @@
 #include "my_app.h"
 #include "navigator.h"
 #include "registry.h"
+#include "startup.h"
 #include "utils/save_image.h"
 #include "utils/show_toast.h"
 #include "utils/utils.h"
@@ -40,6 +41,7 @@ private Q_SLOTS:
         window_ = std::make_unique<QWidget>();
         window_->resize(800, 800);
         Registry::put(std::make_unique<Toast>(window_.get()));
+        initControllers();
         app_ = new MyApp(window_.get());
         app_->resize(800, 800);
         window_->show();

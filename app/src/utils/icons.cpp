@@ -64,6 +64,86 @@ void drawSms(QPainter &p, qreal s) {
         p.drawPoint(QPointF(x * s, 0.43 * s));
 }
 
+void drawPerson(QPainter &p, qreal s) {
+    p.drawEllipse(QPointF(0.5 * s, 0.32 * s), 0.17 * s, 0.17 * s);
+    p.drawArc(QRectF(0.18 * s, 0.58 * s, 0.64 * s, 0.6 * s), 0, 180 * 16);
+}
+
+void drawDoorArrow(QPainter &p, qreal s, bool out) {
+    p.drawPolyline(QPolygonF({QPointF(0.55 * s, 0.15 * s), QPointF(0.85 * s, 0.15 * s), QPointF(0.85 * s, 0.85 * s),
+                              QPointF(0.55 * s, 0.85 * s)}));
+    const qreal tip = out ? 0.1 : 0.65, tail = out ? 0.6 : 0.15;
+    p.drawLine(QPointF(tail * s, 0.5 * s), QPointF(tip * s, 0.5 * s));
+    const qreal back = out ? tip + 0.15 : tip - 0.15;
+    p.drawLine(QPointF(tip * s, 0.5 * s), QPointF(back * s, 0.35 * s));
+    p.drawLine(QPointF(tip * s, 0.5 * s), QPointF(back * s, 0.65 * s));
+}
+
+void drawThermometer(QPainter &p, qreal s) {
+    p.drawRoundedRect(QRectF(0.42 * s, 0.08 * s, 0.16 * s, 0.6 * s), 0.08 * s, 0.08 * s);
+    p.drawEllipse(QPointF(0.5 * s, 0.78 * s), 0.14 * s, 0.14 * s);
+}
+
+void drawTable(QPainter &p, qreal s) {
+    p.drawRect(QRectF(0.12 * s, 0.18 * s, 0.76 * s, 0.64 * s));
+    p.drawLine(QPointF(0.12 * s, 0.4 * s), QPointF(0.88 * s, 0.4 * s));
+    p.drawLine(QPointF(0.12 * s, 0.61 * s), QPointF(0.88 * s, 0.61 * s));
+    p.drawLine(QPointF(0.38 * s, 0.18 * s), QPointF(0.38 * s, 0.82 * s));
+}
+
+void drawCompare(QPainter &p, qreal s) {
+    p.drawLine(QPointF(0.15 * s, 0.35 * s), QPointF(0.8 * s, 0.35 * s));
+    p.drawLine(QPointF(0.8 * s, 0.35 * s), QPointF(0.65 * s, 0.2 * s));
+    p.drawLine(QPointF(0.85 * s, 0.65 * s), QPointF(0.2 * s, 0.65 * s));
+    p.drawLine(QPointF(0.2 * s, 0.65 * s), QPointF(0.35 * s, 0.8 * s));
+}
+
+void drawLineChart(QPainter &p, qreal s) {
+    p.drawPolyline(QPolygonF({QPointF(0.12 * s, 0.1 * s), QPointF(0.12 * s, 0.88 * s), QPointF(0.9 * s, 0.88 * s)}));
+    p.drawPolyline(QPolygonF({QPointF(0.2 * s, 0.7 * s), QPointF(0.42 * s, 0.45 * s), QPointF(0.6 * s, 0.6 * s),
+                              QPointF(0.85 * s, 0.25 * s)}));
+}
+
+void drawBarChart(QPainter &p, qreal s) {
+    for (const auto &[x, top] : {std::pair{0.22, 0.5}, {0.44, 0.25}, {0.66, 0.6}, {0.86, 0.4}})
+        p.drawLine(QPointF(x * s, 0.88 * s), QPointF(x * s, top * s));
+}
+
+void drawBook(QPainter &p, qreal s) {
+    p.drawRect(QRectF(0.2 * s, 0.12 * s, 0.6 * s, 0.76 * s));
+    p.drawLine(QPointF(0.32 * s, 0.12 * s), QPointF(0.32 * s, 0.88 * s));
+}
+
+void drawArticle(QPainter &p, qreal s) {
+    p.drawRect(QRectF(0.18 * s, 0.12 * s, 0.64 * s, 0.76 * s));
+    for (const qreal y : {0.32, 0.5, 0.68})
+        p.drawLine(QPointF(0.3 * s, y * s), QPointF(0.7 * s, y * s));
+}
+
+void drawCode(QPainter &p, qreal s) {
+    p.drawPolyline(QPolygonF({QPointF(0.35 * s, 0.25 * s), QPointF(0.1 * s, 0.5 * s), QPointF(0.35 * s, 0.75 * s)}));
+    p.drawPolyline(QPolygonF({QPointF(0.65 * s, 0.25 * s), QPointF(0.9 * s, 0.5 * s), QPointF(0.65 * s, 0.75 * s)}));
+    p.drawLine(QPointF(0.56 * s, 0.18 * s), QPointF(0.44 * s, 0.82 * s));
+}
+
+void drawDataSet(QPainter &p, qreal s) {
+    for (const qreal y : {0.2, 0.44, 0.68})
+        for (const qreal x : {0.2, 0.56})
+            p.drawRect(QRectF(x * s, y * s, 0.24 * s, 0.14 * s));
+}
+
+void drawAuto(QPainter &p, qreal s) {
+    p.drawEllipse(QRectF(0.12 * s, 0.12 * s, 0.76 * s, 0.76 * s));
+    p.drawPolyline(QPolygonF({QPointF(0.34 * s, 0.7 * s), QPointF(0.5 * s, 0.28 * s), QPointF(0.66 * s, 0.7 * s)}));
+    p.drawLine(QPointF(0.4 * s, 0.55 * s), QPointF(0.6 * s, 0.55 * s));
+}
+
+void drawAssessment(QPainter &p, qreal s) {
+    p.drawRect(QRectF(0.14 * s, 0.14 * s, 0.72 * s, 0.72 * s));
+    for (const auto &[x, top] : {std::pair{0.32, 0.55}, {0.5, 0.35}, {0.68, 0.45}})
+        p.drawLine(QPointF(x * s, 0.72 * s), QPointF(x * s, top * s));
+}
+
 }  // namespace
 
 QPixmap iconPixmap(IconKind kind, int size, const QColor &color) {
@@ -84,6 +164,20 @@ QPixmap iconPixmap(IconKind kind, int size, const QColor &color) {
     case IconKind::EyeOff: drawEye(p, s, true); break;
     case IconKind::Phone: drawPhone(p, s); break;
     case IconKind::Sms: drawSms(p, s); break;
+    case IconKind::Person: drawPerson(p, s); break;
+    case IconKind::Login: drawDoorArrow(p, s, false); break;
+    case IconKind::Logout: drawDoorArrow(p, s, true); break;
+    case IconKind::Thermometer: drawThermometer(p, s); break;
+    case IconKind::Table: drawTable(p, s); break;
+    case IconKind::Compare: drawCompare(p, s); break;
+    case IconKind::LineChart: drawLineChart(p, s); break;
+    case IconKind::BarChart: drawBarChart(p, s); break;
+    case IconKind::Book: drawBook(p, s); break;
+    case IconKind::Article: drawArticle(p, s); break;
+    case IconKind::Code: drawCode(p, s); break;
+    case IconKind::DataSet: drawDataSet(p, s); break;
+    case IconKind::Auto: drawAuto(p, s); break;
+    case IconKind::Assessment: drawAssessment(p, s); break;
     }
     return pixmap;
 }

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QWidget>
+
+// A panel that slides over the left of a window, above a dimmed backdrop; a tap on the backdrop
+// closes it.
+class SideDrawer : public QWidget {
+    Q_OBJECT
+public:
+    SideDrawer(QWidget *content, int width, QWidget *over);
+
+    void open();
+    void close();
+    [[nodiscard]] bool isOpen() const { return isVisible(); }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void fit();
+
+    QWidget *panel_;
+};
