@@ -74,6 +74,7 @@ private Q_SLOTS:
         HomePage &home = start();
         QTest::mouseClick(home.findChild<QToolButton *>("openDrawer"), Qt::LeftButton);
         QVERIFY(home.drawer().isOpen());
+        saveScreenshot(window_.get(), "home-drawer");
         auto *row = home.drawer().findChild<NavRow *>("navRow");
         QCOMPARE(row->findChild<QLabel *>("navRowTitle")->text(), QString("去登录"));
         QTest::mouseClick(row, Qt::LeftButton);
@@ -86,10 +87,10 @@ private Q_SLOTS:
         home.state().onTabChanged(1);
         const auto rows = home.findChild<DataToolNav *>()->findChildren<NavRow *>();
         QCOMPARE(rows.size(), 8);
+        saveScreenshot(window_.get(), "home-data-tools");
         QCOMPARE(rows[1]->findChild<QLabel *>("navRowTitle")->text(), QString("指数指标"));
         QTest::mouseClick(rows[1], Qt::LeftButton);
         QCOMPARE(Registry::find<Navigator>().topRoute(), QString("/zhishu/list"));
-        saveScreenshot(window_.get(), "home-data-tools");
     }
 
 private:

@@ -82,9 +82,11 @@ void HomePage::redraw() {
         connect(person, &QToolButton::clicked, drawer_, &SideDrawer::open);
         titleBar_ = createAppbar(state_->title(), person);
         layout_->insertWidget(0, titleBar_);
+        titleBar_->show();
     }
     body_ = createBody();
     body_->setObjectName(QStringLiteral("homeBody"));
     layout_->insertWidget(titleBar_ ? 1 : 0, body_, 1);
+    body_->show();
     tabs_->button(state_->tabIndex())->setChecked(true);
 }
