@@ -1,3 +1,4 @@
+#include <QCalendarWidget>
 #include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
@@ -22,6 +23,8 @@
 #include "utils/show_toast.h"
 #include "utils/utils.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/date_range_dialog.h"
+#include "widgets/joined_toggle_buttons.h"
 #include "widgets/toast.h"
 
 // Opens test-only addresses without a browser.
@@ -192,7 +195,44 @@ private Q_SLOTS:
         QCOMPARE(Registry::find<Toast>().currentText(), QString("图片已保存到文档"));
     }
 
+    void joinedToggleButtons() {
+        JoinedToggleButtons buttons({"近一月", "近一周", "今年"}, 1);
+        QSignalSpy pressed(&buttons, &JoinedToggleButtons::pressed);
+        QCOMPARE(buttons.selected(), 1);
+        buttons.setSelected(2);
+        QCOMPARE(pressed.count(), 0);
+        QTest::mouseClick(buttons.findChild<QToolButton *>("toggle0"), Qt::LeftButton);
+        QCOMPARE(buttons.selected(), 0);
+        QCOMPARE(pressed.count(), 1);
+        QCOMPARE(pressed.first().first().toInt(), 0);
+    }
+
+    void dateRangeDialog() {
+        const QDate first(2010, 1, 1), last(2024, 3, 15);
+        const DateRange initial{QDate(2023, 3, 15), QDate(2024, 3, 15)};
+        // Cancelled: nothing.
+        QTimer::singleShot(0, this, [this] { clickInDialog("rangeCancel"); });
+        QVERIFY(!waitForResult(DateRangeDialog::pick(app_, first, last, initial)).has_value());
+        // Confirmed: the range shown, the end kept from coming before the begin.
+        QTimer::singleShot(0, this, [this] {
+            auto *dialog = app_->findChild<DateRangeDialog *>();
+            dialog->findChild<QCalendarWidget *>("rangeBegin")->setSelectedDate(QDate(2020, 5, 1));
+            dialog->findChild<QCalendarWidget *>("rangeEnd")->setSelectedDate(QDate(2019, 1, 1));
+            clickInDialog("rangeOk");
+        });
+        const auto picked = waitForResult(DateRangeDialog::pick(app_, first, last, initial));
+        QVERIFY(picked.has_value());
+        QCOMPARE(picked->begin, QDate(2020, 5, 1));
+        QCOMPARE(picked->end, QDate(2020, 5, 1));
+    }
+
 private:
+    void clickInDialog(const char *button) {
+        for (auto *dialog : app_->findChildren<DateRangeDialog *>())
+            if (!dialog->isHidden())
+                dialog->findChild<QPushButton *>(button)->click();
+    }
+
     std::unique_ptr<TestStores> stores_;
     std::unique_ptr<QWidget> window_;
     MyApp *app_ = nullptr;

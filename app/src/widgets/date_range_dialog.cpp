@@ -1,0 +1,69 @@
+#include "widgets/date_range_dialog.h"
+
+#include <QCalendarWidget>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTextCharFormat>
+#include <qcoro/qcorosignal.h>
+
+#include "utils/theme.h"
+
+namespace {
+
+QCalendarWidget *calendar(QDate first, QDate last, QDate selected, const QString &name, QWidget *parent) {
+    auto *widget = new QCalendarWidget(parent);
+    widget->setObjectName(name);
+    widget->setDateRange(first, last);
+    widget->setSelectedDate(selected);
+    widget->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    QTextCharFormat today;
+    today.setForeground(theme::primary);
+    today.setFontWeight(QFont::Bold);
+    widget->setDateTextFormat(QDate::currentDate(), today);
+    return widget;
+}
+
+QString dialogTitle() { return QStringLiteral("选择日期范围"); }
+
+}  // namespace
+
+DateRangeDialog::DateRangeDialog(QDate first, QDate last, DateRange initial, QWidget *parent) : QDialog(parent) {
+    setWindowTitle(dialogTitle());
+    setModal(true);
+    auto *grid = new QGridLayout(this);
+    grid->addWidget(new QLabel(QStringLiteral("开始日期"), this), 0, 0);
+    grid->addWidget(new QLabel(QStringLiteral("结束日期"), this), 0, 1);
+    begin_ = calendar(first, last, initial.begin, QStringLiteral("rangeBegin"), this);
+    end_ = calendar(std::max(first, initial.begin), last, initial.end, QStringLiteral("rangeEnd"), this);
+    grid->addWidget(begin_, 1, 0);
+    grid->addWidget(end_, 1, 1);
+    auto *buttons = new QDialogButtonBox(this);
+    buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("rangeCancel"));
+    buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("rangeOk"));
+    grid->addWidget(buttons, 2, 0, 1, 2);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    // The end can never come before the begin.
+    connect(begin_, &QCalendarWidget::selectionChanged, this,
+            [this] { end_->setMinimumDate(begin_->selectedDate()); });
+}
+
+DateRange DateRangeDialog::range() const { return {begin_->selectedDate(), end_->selectedDate()}; }
+
+QCoro::Task<std::optional<DateRange>> DateRangeDialog::pick(QWidget *parent, QDate first, QDate last,
+                                                            DateRange initial) {
+    // Deleted only after its answer is read: the signal reaches this coroutine queued, and a dialog
+    // deleted on close would take that pending call with it.
+    QPointer<DateRangeDialog> dialog = new DateRangeDialog(first, last, initial, parent);
+    dialog->open();
+    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    if (!dialog)
+        co_return std::nullopt;
+    dialog->deleteLater();
+    if (result != QDialog::Accepted)
+        co_return std::nullopt;
+    co_return dialog->range();
+}
