@@ -13,6 +13,7 @@
 #include "service/http_service.h"
 #include "service/out_netword_http_service.h"
 #include "startup.h"
+#include "utils/app_style.h"
 #include "utils/error_handler.h"
 #include "utils/windows.h"
 
@@ -89,6 +90,13 @@ private Q_SLOTS:
         WindowUtil::readyToShow(&window);
         expectWindowOptions(&window);
         QVERIFY(window.isVisible());
+    }
+
+    void chineseLocaleAndQtTexts() {
+        applyAppStyle(*qApp);
+        QCOMPARE(QLocale().language(), QLocale::Chinese);
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString("取消"));
+        QCOMPARE(QLocale().toString(QDate(2024, 3, 15), QLocale::LongFormat).contains("2024年3月15日"), true);
     }
 
     void anErrorInAHandlerLeavesTheAppRunning() {
