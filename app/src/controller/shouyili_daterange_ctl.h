@@ -3,7 +3,8 @@
 #include <QObject>
 #include <QString>
 
-// The date range the returns charts share ("yyyy-MM-dd" texts, "" for open).
+// The date range the returns charts share ("yyyy-MM-dd" texts, "" for open): the last one chosen
+// in any returns chart or set by a screen as it opens, read by screens when they submit a request.
 class ShouyiliDateRangeController : public QObject {
     Q_OBJECT
 public:
@@ -11,4 +12,13 @@ public:
 
     QString beginDate;
     QString endDate;
+
+    void updateDate(const QString &begin, const QString &end) {
+        beginDate = begin;
+        endDate = end;
+        Q_EMIT changed();
+    }
+
+Q_SIGNALS:
+    void changed();
 };

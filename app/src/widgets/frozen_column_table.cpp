@@ -1,0 +1,140 @@
+#include "widgets/frozen_column_table.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QTableWidget>
+#include <algorithm>
+
+namespace {
+
+QString tableStyle() {
+    return QStringLiteral("QTableWidget { border: none; gridline-color: #EDEDED; background: white; }"
+                          "QHeaderView::section { background: #F5F5F5; border: none; border-bottom: 1px solid #EDEDED;"
+                          " padding: 0 6px; font-weight: bold; color: #616161; }");
+}
+
+}  // namespace
+
+FrozenColumnTable::FrozenColumnTable(QList<Column> columns, int minimumWidth, int rowHeight, QWidget *parent)
+    : QWidget(parent), columns_(std::move(columns)), minimumWidth_(minimumWidth), rowHeight_(rowHeight) {
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    frozen_ = createTable(0, 1);
+    frozen_->setObjectName(QStringLiteral("frozenPart"));
+    frozen_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrolling_ = createTable(1, columns_.size() - 1);
+    scrolling_->setObjectName(QStringLiteral("scrollingPart"));
+    scrolling_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    row->addWidget(frozen_);
+    row->addWidget(scrolling_, 1);
+    setMinimumWidth(std::min(minimumWidth_, 200));
+}
+
+QTableWidget *FrozenColumnTable::createTable(qsizetype firstColumn, qsizetype count) {
+    auto *table = new QTableWidget(0, int(count), this);
+    table->setStyleSheet(tableStyle());
+    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionMode(QAbstractItemView::NoSelection);
+    table->setFocusPolicy(Qt::NoFocus);
+    table->setShowGrid(false);
+    table->setFrameShape(QFrame::NoFrame);
+    table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    table->verticalHeader()->hide();
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table->verticalHeader()->setDefaultSectionSize(rowHeight_);
+    QHeaderView *header = table->horizontalHeader();
+    header->setFixedHeight(rowHeight_);
+    header->setSectionResizeMode(QHeaderView::Fixed);
+    header->setHighlightSections(false);
+    header->setSectionsClickable(true);
+    for (qsizetype i = 0; i < count; ++i) {
+        auto *item = new QTableWidgetItem(columns_[firstColumn + i].heading);
+        item->setTextAlignment(firstColumn + i == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
+        table->setHorizontalHeaderItem(int(i), item);
+    }
+    connect(header, &QHeaderView::sectionClicked, this, [this, firstColumn](int section) {
+        const int column = int(firstColumn) + section;
+        if (columns_[column].sortable)
+            Q_EMIT headingClicked(column);
+    });
+    return table;
+}
+
+QTableWidget *FrozenColumnTable::tableOf(int column) const { return column == 0 ? frozen_ : scrolling_; }
+
+int FrozenColumnTable::sectionOf(int column) const { return column == 0 ? 0 : column - 1; }
+
+void FrozenColumnTable::setRows(const QList<QList<Cell>> &rows) {
+    frozen_->setRowCount(int(rows.size()));
+    scrolling_->setRowCount(int(rows.size()));
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        for (qsizetype c = 0; c < std::min(rows[r].size(), columns_.size()); ++c) {
+            const Cell &cell = rows[r][c];
+            auto *item = new QTableWidgetItem(cell.text);
+            item->setFlags(Qt::ItemIsEnabled);
+            item->setTextAlignment(c == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
+            if (cell.color.isValid())
+                item->setForeground(cell.color);
+            if (cell.bold) {
+                QFont font = item->font();
+                font.setBold(true);
+                item->setFont(font);
+            }
+            tableOf(int(c))->setItem(int(r), sectionOf(int(c)), item);
+        }
+    }
+}
+
+void FrozenColumnTable::setSortIndicator(int column, bool ascending) {
+    sortColumn_ = column;
+    sortAscending_ = ascending;
+    for (int c = 0; c < columns_.size(); ++c) {
+        const QString arrow = c != column ? QString() : ascending ? QStringLiteral(" ▲") : QStringLiteral(" ▼");
+        tableOf(c)->horizontalHeaderItem(sectionOf(c))->setText(columns_[c].heading + arrow);
+    }
+}
+
+QString FrozenColumnTable::text(int row, int column) const {
+    const QTableWidgetItem *item = tableOf(column)->item(row, sectionOf(column));
+    return item ? item->text() : QString();
+}
+
+int FrozenColumnTable::rowCount() const { return frozen_->rowCount(); }
+
+QString FrozenColumnTable::heading(int column) const {
+    return tableOf(column)->horizontalHeaderItem(sectionOf(column))->text();
+}
+
+std::pair<QWidget *, QPoint> FrozenColumnTable::headingAt(int column) const {
+    QHeaderView *header = tableOf(column)->horizontalHeader();
+    const int section = sectionOf(column);
+    return {header->viewport(),
+            QPoint(header->sectionViewportPosition(section) + header->sectionSize(section) / 2, rowHeight_ / 2)};
+}
+
+void FrozenColumnTable::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    layoutColumns();
+}
+
+void FrozenColumnTable::layoutColumns() {
+    // Below the minimum width the flexible columns keep the share they had at it and the table
+    // scrolls; above it they take all the spare room.
+    int fixed = 0;
+    int flexibleCount = 0;
+    for (const Column &column : columns_) {
+        fixed += column.width;
+        flexibleCount += column.width == 0 ? 1 : 0;
+    }
+    const int flexible = flexibleCount == 0 ? 0 : std::max(0, std::max(width(), minimumWidth_) - fixed) / flexibleCount;
+    int frozenWidth = 0;
+    for (int c = 0; c < columns_.size(); ++c) {
+        const int w = columns_[c].width == 0 ? flexible : columns_[c].width;
+        tableOf(c)->setColumnWidth(sectionOf(c), w);
+        if (c == 0)
+            frozenWidth = w;
+    }
+    frozen_->setFixedWidth(frozenWidth);
+}

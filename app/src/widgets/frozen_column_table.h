@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QWidget>
+#include <utility>
+
+class QTableWidget;
+
+// A read-only table whose first column stays in place while the others scroll sideways when the
+// table is narrower than its minimum width. Numeric columns can carry a sort arrow; the table
+// only reports heading clicks, its owner orders the rows.
+class FrozenColumnTable : public QWidget {
+    Q_OBJECT
+public:
+    struct Column {
+        QString heading;
+        int width = 0;  // 0: takes the room the fixed columns leave
+        bool sortable = true;
+    };
+    struct Cell {
+        QString text;
+        QColor color = {};  // invalid: the usual text colour
+        bool bold = false;
+    };
+
+    FrozenColumnTable(QList<Column> columns, int minimumWidth, int rowHeight, QWidget *parent = nullptr);
+
+    void setRows(const QList<QList<Cell>> &rows);
+    void setSortIndicator(int column, bool ascending);
+    [[nodiscard]] QString text(int row, int column) const;
+    [[nodiscard]] int rowCount() const;
+    [[nodiscard]] QString heading(int column) const;
+    // The widget that shows the heading of `column` and the centre of the heading in it, to click.
+    [[nodiscard]] std::pair<QWidget *, QPoint> headingAt(int column) const;
+
+Q_SIGNALS:
+    // The heading of a sortable column was clicked.
+    void headingClicked(int column);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QTableWidget *createTable(qsizetype firstColumn, qsizetype count);
+    [[nodiscard]] QTableWidget *tableOf(int column) const;
+    [[nodiscard]] int sectionOf(int column) const;
+    void layoutColumns();
+
+    QList<Column> columns_;
+    int minimumWidth_;
+    int rowHeight_;
+    QTableWidget *frozen_;
+    QTableWidget *scrolling_;
+    int sortColumn_ = -1;
+    bool sortAscending_ = false;
+};

@@ -1,0 +1,1 @@
+lanxi_app_test(test_shouyi_chart SOURCES ${support})
