@@ -367,6 +367,7 @@ private Q_SLOTS:
         shown.show();
         QVERIFY(QTest::qWaitForWindowExposed(&shown));
         QCOMPARE(gapBelowLegend(shown.chart), 25 + shown.chart->rangeButtons()->height() + 20);
+        QTest::qWait(300);  // the lines' animation
         saveScreenshot(&shown, u"shouyi_chart"_s);
     }
 
@@ -380,7 +381,8 @@ private Q_SLOTS:
         QTest::mouseMove(view->viewport(), middle);
         auto *tip = owner.chart->findChild<QLabel *>(u"chartTooltip"_s);
         QTRY_VERIFY(tip->isVisible());
-        const int k = qRound(owner.chart->chart()->mapToValue(plot.center(), lines(owner.chart).first()).x());
+        const QPointF touched = owner.chart->chart()->mapFromScene(view->mapToScene(middle));
+        const int k = qRound(owner.chart->chart()->mapToValue(touched, lines(owner.chart).first()).x());
         QVERIFY(tip->text().contains(owner.chart->state().tooltipLine(0, k)));
         QVERIFY(tip->text().contains(owner.chart->state().tooltipLine(1, k)));
         QVERIFY(QRect(view->mapFromScene(owner.chart->chart()->mapToScene(plot)).boundingRect()).contains(tip->geometry()));
@@ -399,6 +401,7 @@ private Q_SLOTS:
         QVERIFY(scrolling->horizontalScrollBar()->maximum() > 0);
         scrolling->horizontalScrollBar()->setValue(scrolling->horizontalScrollBar()->maximum());
         QCOMPARE(frozen->x(), 0);
+        QTest::qWait(300);
         saveScreenshot(&owner, u"shouyi_chart_narrow"_s);
 
         owner.resize(1000, 760);

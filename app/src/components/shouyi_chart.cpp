@@ -122,11 +122,10 @@ QWidget *ShouyiChart::createPlotRow() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(5);
 
-    // The labels' centres sit on the plot's top, bottom and four even steps between.
     auto *titles = new QWidget(row);
     titles->setFixedWidth(40);
     auto *titleColumn = new QVBoxLayout(titles);
-    titleColumn->setContentsMargins(0, plotTop - leftTitleHeight / 2, 0, dateLabelSpace - leftTitleHeight / 2);
+    titleColumn_ = titleColumn;
     titleColumn->setSpacing(0);
     for (int i = 0; i < 6; ++i) {
         auto *label = new QLabel(titles);
@@ -144,18 +143,13 @@ QWidget *ShouyiChart::createPlotRow() {
     auto *chart = new QChart();
     chart->legend()->hide();
     chart->setBackgroundRoundness(0);
-    chart->setMargins(QMargins());
+    chart->setMargins(QMargins(0, plotTop, 8, dateLabelSpace));
     chart->layout()->setContentsMargins(0, 0, 0, 0);
     chart->setAnimationOptions(QChart::SeriesAnimations);
     chart->setAnimationDuration(150);
     chart->setAnimationEasingCurve(QEasingCurve::Linear);
     axisX_ = borderAxis(chart, Qt::AlignBottom);
     axisY_ = borderAxis(chart, Qt::AlignLeft);
-    // A fixed plot rectangle keeps the left labels and the date labels in line with the lines.
-    connect(chart, &QGraphicsWidget::geometryChanged, chart, [chart] {
-        const QSizeF size = chart->size();
-        chart->setPlotArea(QRectF(1, plotTop, size.width() - 9, size.height() - plotTop - dateLabelSpace));
-    });
     connect(chart, &QChart::plotAreaChanged, this, &ShouyiChart::placeDateLabels);
     view_ = new QChartView(chart, row);
     view_->setFrameShape(QFrame::NoFrame);
@@ -244,6 +238,10 @@ void ShouyiChart::createDateLabels() {
 
 void ShouyiChart::placeDateLabels() {
     const QRectF plot = view_->chart()->plotArea();
+    // The labels' centres sit on the plot's top, its bottom and four even steps between (the
+    // chart fills its view, which fills the row's height).
+    titleColumn_->setContentsMargins(0, int(plot.top()) - leftTitleHeight / 2, 0,
+                                     plotRowHeight - int(plot.bottom()) - leftTitleHeight / 2);
     const qreal span = axisX_->max() - axisX_->min();
     const qreal chartWidth = view_->chart()->size().width();
     for (qsizetype i = 0; i < dateLabels_.size(); ++i) {

@@ -14,6 +14,7 @@ class QChartView;
 class QGraphicsSimpleTextItem;
 class QLabel;
 class QValueAxis;
+class QVBoxLayout;
 
 struct ShouyiChartOptions {
     QString mode;                // "account": the account set of range buttons
@@ -62,6 +63,7 @@ private:
     QChartView *view_;
     QValueAxis *axisX_;
     QValueAxis *axisY_;
+    QVBoxLayout *titleColumn_;
     QList<QLabel *> leftTitles_;
     QList<QGraphicsSimpleTextItem *> dateLabels_;
     QList<ShouyiChartState::DateLabel> dateLabelPlaces_;
