@@ -28,7 +28,6 @@ FrozenColumnTable::FrozenColumnTable(QList<Column> columns, int minimumWidth, in
     scrolling_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     row->addWidget(frozen_);
     row->addWidget(scrolling_, 1);
-    setMinimumWidth(std::min(minimumWidth_, 200));
 }
 
 QTableWidget *FrozenColumnTable::createTable(qsizetype firstColumn, qsizetype count) {
