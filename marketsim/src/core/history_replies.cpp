@@ -1,12 +1,13 @@
 #include "core/history_replies.h"
 
 #include "core/fixed_point.h"
+#include "core/kline_texts.h"
 #include "core/seeded_noise.h"
 #include "core/trading_calendar.h"
 
 #include <nlohmann/json.hpp>
 
-#include <array>
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <stdexcept>
@@ -40,36 +41,6 @@ CivilDate dateParameter(const Query& query, std::string_view key, CivilDate fall
         throw std::invalid_argument(std::string(key) + " must be a date yyyyMMdd, got \"" + std::string(*text) + "\"");
     }
     return *date;
-}
-
-// Appends one kline as a JSON text. Its characters are digits, "-", "." and ",", which need no
-// escaping, so a thousand of them are written directly rather than through the JSON library, each
-// into a local buffer first and then onto the reply in one copy.
-void appendKline(std::string& out, const DailyBar& bar, const Instrument& instrument) {
-    const int decimals = instrument.decimals;
-    const double turnover = instrument.dailyAmount > 0 ? 1.2 * bar.amount / instrument.dailyAmount : 0;
-    const std::array<std::pair<std::int64_t, int>, 10> numbers = {{
-        {bar.open, decimals},
-        {bar.close, decimals},
-        {bar.high, decimals},
-        {bar.low, decimals},
-        {bar.volume, 0},
-        {std::llround(bar.amount * 100), 2},
-        {percentHundredths(bar.high - bar.low, bar.prevClose), 2},
-        {percentHundredths(bar.close - bar.prevClose, bar.prevClose), 2},
-        {bar.close - bar.prevClose, decimals},
-        {std::llround(turnover * 100), 2},
-    }};
-    std::array<char, 16 + numbers.size() * 29> line{};
-    char* next = line.data();
-    *next++ = '"';
-    next = bar.date.writeIso(next);
-    for (const auto& [value, places] : numbers) {
-        *next++ = ',';
-        next = fixed_point::write(next, value, places);
-    }
-    *next++ = '"';
-    out.append(line.data(), next);
 }
 
 std::string envelope(json data) {
@@ -131,27 +102,34 @@ std::string dailyKlinesReply(const Query& query, MarketData& market, LocalTime n
     if (!series) {
         return envelope(nullptr);
     }
-    const std::vector<DailyBar> bars = series->bars(from, to, limit);
-    if (bars.empty()) {
+    const PriceSeries::DayRange days = series->days(from, to, limit);
+    if (days.first > days.last) {
         return envelope(nullptr);
     }
     const Instrument& instrument = series->instrument();
-    std::string klines = "[";
-    klines.reserve(bars.size() * 100 + 2);
-    for (const DailyBar& bar : bars) {
-        appendKline(klines, bar, instrument);
-        klines.push_back(',');
-    }
-    klines.back() = ']';
-    // The envelope goes through the JSON library with a placeholder that the klines then replace.
-    std::string text = envelope({{"code", id.code},
-                                 {"market", id.market},
-                                 {"name", instrument.name},
-                                 {"decimal", instrument.decimals},
-                                 {"preKPrice", fixed_point::toDouble(bars.front().prevClose, instrument.decimals)},
-                                 {"klines", nullptr}});
+    const DailyBar firstBar = series->bar(days.first);
+    // The envelope goes through the JSON library with a placeholder, and the klines are written in
+    // its place: those of completed days from the cache, today's afresh.
+    const std::string wrapper = envelope({{"code", id.code},
+                                          {"market", id.market},
+                                          {"name", instrument.name},
+                                          {"decimal", instrument.decimals},
+                                          {"preKPrice", fixed_point::toDouble(firstBar.prevClose, instrument.decimals)},
+                                          {"klines", nullptr}});
     const std::string placeholder = R"("klines":null)";
-    text.replace(text.find(placeholder) + placeholder.size() - 4, 4, klines);
+    const std::size_t cut = wrapper.find(placeholder) + placeholder.size() - 4;
+    std::string text;
+    text.reserve(wrapper.size() + static_cast<std::size_t>(days.last - days.first + 1) * 100);
+    text.append(wrapper, 0, cut);
+    text.push_back('[');
+    const int completeEnd = std::min(days.last + 1, series->currentDay());
+    market.klineTexts().append(text, *series, days.first, completeEnd);
+    for (int index = std::max(days.first, completeEnd); index <= days.last; ++index) {
+        appendKline(text, series->bar(index), instrument);
+        text.push_back(',');
+    }
+    text.back() = ']';
+    text.append(wrapper, cut + 4);
     return text;
 }
 

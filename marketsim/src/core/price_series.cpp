@@ -39,19 +39,15 @@ int PriceSeries::lastIndexAt(LocalTime now) {
     return trading_calendar::indexOnOrBefore(now.date);
 }
 
-std::vector<DailyBar> PriceSeries::bars(CivilDate from, CivilDate to, std::size_t limit) const {
+PriceSeries::DayRange PriceSeries::days(CivilDate from, CivilDate to, std::size_t limit) const {
     const int lastShown = elapsed_ > 0 ? last_ : last_ - 1;
-    const int last = std::min(trading_calendar::indexOnOrBefore(to), lastShown);
-    int first = trading_calendar::indexOnOrBefore(from.plusDays(-1)) + 1;
+    DayRange range;
+    range.last = std::min(trading_calendar::indexOnOrBefore(to), lastShown);
+    range.first = trading_calendar::indexOnOrBefore(from.plusDays(-1)) + 1;
     if (limit > 0) {
-        first = std::max(first, last - static_cast<int>(limit) + 1);
+        range.first = std::max(range.first, range.last - static_cast<int>(limit) + 1);
     }
-    std::vector<DailyBar> out;
-    out.reserve(static_cast<std::size_t>(std::max(0, last - first + 1)));
-    for (int index = first; index <= last; ++index) {
-        out.push_back(bar(index));
-    }
-    return out;
+    return range;
 }
 
 std::optional<LatestQuote> PriceSeries::latest() const {

@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <vector>
 
 // One trading day. Prices are whole numbers of 10^-decimals (the instrument's decimals).
 struct DailyBar {
@@ -45,9 +44,18 @@ public:
     // The trading day `now` falls in, or the last one before it; -1 before the first trading day.
     static int lastIndexAt(LocalTime now);
 
-    // Bars of the trading days from `from` to `to`, oldest first; only the last `limit` of them
-    // when `limit` is above 0. Today's bar appears once trading has begun and holds the price so far.
-    std::vector<DailyBar> bars(CivilDate from, CivilDate to, std::size_t limit = 0) const;
+    // Trading days numbered `first` to `last`, both included; none when first > last.
+    struct DayRange {
+        int first = 0;
+        int last = -1;
+    };
+    // The trading days from `from` to `to` that have a bar by now; only the last `limit` of them
+    // when `limit` is above 0. Today's appears once trading has begun.
+    DayRange days(CivilDate from, CivilDate to, std::size_t limit = 0) const;
+    // The bar of trading day `index`, one of days(): today's holds the price so far.
+    DailyBar bar(int index) const;
+    // Trading days numbered below this one are over: their bars never change.
+    int currentDay() const { return last_; }
     // The latest price: the previous close before the open, the close after it; the last trading
     // day's close on other days. Nothing before the first trading day.
     std::optional<LatestQuote> latest() const;
@@ -55,7 +63,6 @@ public:
     const Instrument& instrument() const { return instrument_; }
 
 private:
-    DailyBar bar(int index) const;
     double intradayLog(int index, int elapsed) const;
     double logPrevious(int index) const;
     std::int64_t scaled(double logPrice) const;
