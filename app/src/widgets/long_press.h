@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+#include <QTimer>
+
+class QWidget;
+
+// Watches a widget for a long press: the left button held down, without moving away, for the
+// platform's press-and-hold time. Each long press emits `longPressed` once.
+class LongPress : public QObject {
+    Q_OBJECT
+public:
+    // Watches `target` and is deleted with it.
+    explicit LongPress(QWidget *target);
+
+    // The hold time in milliseconds; the platform's by default.
+    void setHoldTime(int ms) { timer_.setInterval(ms); }
+
+Q_SIGNALS:
+    void longPressed();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QTimer timer_;
+    QPoint pressAt_;
+};
