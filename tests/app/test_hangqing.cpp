@@ -1,0 +1,305 @@
+#include <QChartView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineSeries>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QtTest>
+
+#include "app_test_support.h"
+#include "components/layout/expansion_title_card.h"
+#include "marketsim_fixture.h"
+#include "navigator.h"
+#include "pages/hangqing.h"
+#include "pages/hangqing_state.h"
+#include "pages/hangqing_tabs_page.h"
+#include "pages/north_flow.h"
+#include "registry.h"
+#include "service/eastmoney_api.h"
+#include "service/http_service.h"
+#include "service/out_netword_http_service.h"
+#include "test_responder.h"
+#include "test_services.h"
+#include "utils/clock.h"
+#include "widgets/toast.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr char saturday[] = "2024-06-15 10:30";
+constexpr char wednesdayMorning[] = "2024-06-12 10:30";
+
+void setClock(const char *now) {
+    const QDateTime time = QDateTime::fromString(QString::fromLatin1(now), u"yyyy-MM-dd HH:mm"_s);
+    clock_now::setForTesting([time] { return time; });
+}
+
+// How many market-data requests of `path` the simulator has received.
+qsizetype requestCount(const MarketsimFixture &sim, const QString &path) {
+    const HttpResponse response = HttpClient(QUrl(sim.origin()).port()).get("/_sim/requests");
+    const QJsonArray requests =
+        QJsonDocument::fromJson(QByteArray::fromStdString(response.body))[u"requests"_s].toArray();
+    return std::count_if(requests.begin(), requests.end(), [&](const QJsonValue &request) {
+        return request[u"target"_s].toString().startsWith(path);
+    });
+}
+
+const QString quotesPath = u"/api/qt/ulist.np/get"_s;
+const QString zijinPath = u"/api/qt/stock/fflow/kline/get"_s;
+
+QByteArray json(const QJsonObject &object) { return QJsonDocument(object).toJson(QJsonDocument::Compact); }
+
+// Quotes for 沪深300 (up 0.01) and 创业板 (flat); their f6 make the turnover 3000 亿.
+QByteArray twoQuotes() {
+    const QJsonArray diff{
+        QJsonObject{{u"f12"_s, u"000300"_s}, {u"f2"_s, 3456.78}, {u"f3"_s, 0.01}, {u"f6"_s, 100000000000.0}},
+        QJsonObject{{u"f12"_s, u"399006"_s}, {u"f2"_s, 2000.04}, {u"f3"_s, 0}, {u"f6"_s, 200000000000.0}}};
+    return json({{u"data"_s, QJsonObject{{u"diff"_s, diff}}}});
+}
+
+// Two minutes of fund flows: 主力 at position 1, 小单 at 2, 大单 at 5.
+QByteArray twoMinutesOfFlows() {
+    const QJsonArray klines{u"2024-06-12 09:31,149999999.0,-150000000.0,0,0,150000000.0"_s,
+                            u"2024-06-12 09:32,-150000000.0,149999999.0,0,0,-149999999.0"_s};
+    return json({{u"data"_s, QJsonObject{{u"klines"_s, klines}}}});
+}
+
+QString labelText(QWidget *root, const QString &secid, const char *name) {
+    return root->findChild<QWidget *>(u"item_"_s + secid)->findChild<QLabel *>(QString::fromLatin1(name))->text();
+}
+
+QString labelStyle(QWidget *root, const QString &secid, const char *name) {
+    return root->findChild<QWidget *>(u"item_"_s + secid)->findChild<QLabel *>(QString::fromLatin1(name))
+        ->styleSheet();
+}
+
+QList<QPointF> linePoints(HangQingDashbord *dashboard, int line) {
+    const auto *view = dashboard->findChild<QChartView *>(u"zijinChart"_s);
+    return static_cast<QLineSeries *>(view->chart()->series().at(line))->points();
+}
+
+}  // namespace
+
+class TestHangqing : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { services_ = std::make_unique<TestServices>(); }
+
+    void init() {
+        stores_ = std::make_unique<TestStores>();
+        window_ = std::make_unique<QStackedWidget>();
+        window_->resize(420, 900);
+        Registry::put(std::make_unique<Toast>(window_.get()));
+        Registry::put(std::make_unique<HttpService>())
+            .init(QString::fromStdString(services_->server().baseUrl()) + u"/api"_s);
+        navigator_ = new Navigator(window_.get(), window_.get());
+        Registry::putUnowned(*navigator_);
+        window_->show();
+    }
+
+    void cleanup() {
+        Registry::remove(*navigator_);
+        window_.reset();
+        clock_now::setForTesting({});
+        stores_.reset();
+    }
+
+    void cleanupTestCase() { services_.reset(); }
+
+    // Quotes, turnover and flows are loaded once; the first tick outside trading hours cancels the
+    // fund-flow timer, and the quote timer's ticks send nothing.
+    void aClosedMarketLoadsOnceAndSendsNothingMore() {
+        MarketsimFixture sim(saturday);
+        sim.registerService();
+        setClock(saturday);
+        auto *dashboard = open();
+        dashboard->state().setTickIntervals(40, 40);
+        QTRY_VERIFY(!dashboard->state().turnover().isEmpty());
+        QTRY_COMPARE(dashboard->findChild<QLabel *>(u"tipsTitle"_s)->text(), u"欢迎使用岚溪理财，点击查看使用说明"_s);
+        QTRY_VERIFY(!dashboard->state().isZijinTimerActive());
+        QTest::qWait(400);  // ten quote ticks
+        QVERIFY(dashboard->state().isQuoteTimerActive());
+        QCOMPARE(requestCount(sim, quotesPath), 2);  // the quotes and the turnover
+        QCOMPARE(requestCount(sim, zijinPath), 1);
+        QCOMPARE(dashboard->findChild<QLabel *>(u"turnover"_s)->text(),
+                 u"成交金额  "_s + dashboard->state().turnover() + u"(亿)"_s);
+        saveScreenshot(window_.get(), u"hangqing_closed_market"_s);
+    }
+
+    void anOpenMarketRefreshesOnTicks() {
+        MarketsimFixture sim(wednesdayMorning);
+        sim.registerService();
+        setClock(wednesdayMorning);
+        auto *dashboard = open();
+        dashboard->state().setTickIntervals(50, 100);
+        QTRY_VERIFY(requestCount(sim, zijinPath) >= 3);
+        QTRY_VERIFY(requestCount(sim, quotesPath) >= 8);
+        QVERIFY(dashboard->state().isZijinTimerActive());
+        QVERIFY(!dashboard->state().zijinRecords().isEmpty());
+        QCOMPARE(linePoints(dashboard, 0).size(), dashboard->state().zijinRecords().size());
+
+        // What the simulator quotes is what the item shows.
+        const QJsonObject quote = waitForResult(getHangqingData(u"1.000300"_s)).toArray().first().toObject();
+        QTRY_COMPARE(labelText(dashboard, u"1.000300"_s, "price"), QString::number(quote[u"f2"_s].toDouble(), 'f', 1));
+        QCOMPARE(labelText(dashboard, u"1.000300"_s, "zdf"), HangQingDashbord::zdfText(quote[u"f3"_s].toDouble()));
+        saveScreenshot(window_.get(), u"hangqing_open_market"_s);
+    }
+
+    // Exact figures from a scripted market: matched items, an unmatched one, colours by sign,
+    // the turnover line before and after its result, and the rounding of the fund flows.
+    void figuresAndColoursFromAScriptedMarket() {
+        TestResponder market;
+        market.replyEnvelopeFor(quotesPath.toUtf8(), twoQuotes());
+        market.replyEnvelopeFor(zijinPath.toUtf8(), twoMinutesOfFlows());
+        pointMarketAt(market);
+        setClock(saturday);
+        auto *dashboard = open();
+        QCOMPARE(dashboard->findChild<QLabel *>(u"turnover"_s)->text(), u"成交金额  (亿)"_s);
+        QTRY_COMPARE(dashboard->findChild<QLabel *>(u"turnover"_s)->text(), u"成交金额  3000(亿)"_s);
+        QTRY_COMPARE(linePoints(dashboard, 0).size(), 2);
+
+        const QString red = u"#f44336"_s;
+        const QString green = u"#4caf50"_s;
+        QCOMPARE(labelText(dashboard, u"1.000300"_s, "zdf"), u"0.01%"_s);
+        QCOMPARE(labelText(dashboard, u"1.000300"_s, "price"), u"3456.8"_s);
+        QVERIFY(labelStyle(dashboard, u"1.000300"_s, "zdf").contains(red));
+        QVERIFY(labelStyle(dashboard, u"1.000300"_s, "price").contains(red));
+        QCOMPARE(labelText(dashboard, u"0.399006"_s, "zdf"), u"0.0%"_s);
+        QCOMPARE(labelText(dashboard, u"0.399006"_s, "price"), u"2000.0"_s);
+        QVERIFY(labelStyle(dashboard, u"0.399006"_s, "zdf").contains(green));
+        // No quote matches 中证A50.
+        QCOMPARE(labelText(dashboard, u"2.930050"_s, "zdf"), u"0.0%"_s);
+        QCOMPARE(labelText(dashboard, u"2.930050"_s, "price"), u"0.0"_s);
+        QVERIFY(labelStyle(dashboard, u"2.930050"_s, "price").contains(green));
+
+        QCOMPARE(linePoints(dashboard, 0), (QList<QPointF>{{0, 1}, {1, -2}}));   // 主力
+        QCOMPARE(linePoints(dashboard, 1), (QList<QPointF>{{0, 2}, {1, -1}}));   // 大单
+        QCOMPARE(linePoints(dashboard, 2), (QList<QPointF>{{0, -2}, {1, 1}}));   // 小单
+        saveScreenshot(window_.get(), u"hangqing_scripted"_s);
+    }
+
+    // A reply without quotes changes nothing and fetches no turnover.
+    void aReplyWithoutQuotesChangesNothing() {
+        TestResponder market;
+        market.replyEnvelopeFor(quotesPath.toUtf8(), R"({"data":{"total":0}})");
+        pointMarketAt(market);
+        setClock(saturday);
+        auto *dashboard = open();
+        QTRY_VERIFY(market.count(quotesPath.toUtf8()) == 1);
+        QTest::qWait(100);
+        QCOMPARE(market.count(quotesPath.toUtf8()), 1);
+        QCOMPARE(dashboard->findChild<QLabel *>(u"turnover"_s)->text(), u"成交金额  (亿)"_s);
+        QCOMPARE(labelText(dashboard, u"1.000300"_s, "price"), u"0.0"_s);
+    }
+
+    void onlyItemsWithAProviderOpenTheIndexDetail() {
+        TestResponder market;
+        market.replyEnvelopeFor(quotesPath.toUtf8(), twoQuotes());
+        pointMarketAt(market);
+        setClock(saturday);
+        auto *dashboard = open();
+        QSignalSpy opened(dashboard, &HangQingDashbord::detailOpened);
+        for (const QString &secid : {u"2.930050"_s, u"100.NDX"_s, u"220.TM"_s}) {
+            QTest::mouseClick(dashboard->findChild<QWidget *>(u"item_"_s + secid), Qt::LeftButton);
+            QCOMPARE(navigator_->depth(), 1);
+        }
+        QCOMPARE(opened.count(), 0);
+        QTest::mouseClick(dashboard->findChild<QWidget *>(u"item_1.000300"_s), Qt::LeftButton);
+        QCOMPARE(navigator_->topRoute(), u"/zhishu/detail"_s);
+        QCOMPARE(opened.count(), 1);
+        QCOMPARE(opened.first().first().toMap(),
+                 (QVariantMap{{u"code"_s, u"000300"_s}, {u"provider"_s, u"zz"_s}}));
+    }
+
+    // The northbound chart exists only while its card is open, and each opening loads anew.
+    void theNorthboundCardCreatesItsChartWhenOpened() {
+        MarketsimFixture sim(saturday);
+        sim.registerService();
+        setClock(saturday);
+        auto *dashboard = open();
+        auto *card = findCard(dashboard, u"北向资金"_s);
+        QVERIFY(!card->isExpanded());
+        QVERIFY(!dashboard->findChild<NorthMoneyFlowView *>());
+        card->setExpanded(true);
+        QPointer<NorthMoneyFlowView> first = dashboard->findChild<NorthMoneyFlowView *>();
+        QVERIFY(first);
+        QTRY_COMPARE(requestCount(sim, u"/api/data/v1/get"_s), 1);
+        QTRY_VERIFY(!first->chartView()->chart()->series().isEmpty());
+        saveScreenshot(window_.get(), u"hangqing_northbound_open"_s);
+        card->setExpanded(false);
+        QVERIFY(!first);
+        card->setExpanded(true);
+        QVERIFY(dashboard->findChild<NorthMoneyFlowView *>());
+        QTRY_COMPARE(requestCount(sim, u"/api/data/v1/get"_s), 2);
+    }
+
+    // Leaving the dashboard's tab closes it, timers and all; coming back opens a fresh one.
+    void theTabsPageKeepsOnlyTheTabInView() {
+        MarketsimFixture sim(wednesdayMorning);
+        sim.registerService();
+        setClock(wednesdayMorning);
+        auto *page = new HangQingTabsPage;
+        navigator_->push(page);
+        QPointer<HangQingDashbord> dashboard = qobject_cast<HangQingDashbord *>(page->currentView());
+        QVERIFY(dashboard);
+        QTRY_COMPARE(requestCount(sim, zijinPath), 1);
+        saveScreenshot(window_.get(), u"hangqing_tabs"_s);
+        page->tabBar()->setCurrentIndex(1);
+        QVERIFY(!dashboard);
+        QVERIFY(!page->findChild<HangQingDashbord *>());
+        page->tabBar()->setCurrentIndex(0);
+        QVERIFY(qobject_cast<HangQingDashbord *>(page->currentView()));
+        QTRY_COMPARE(requestCount(sim, zijinPath), 2);
+    }
+
+    // Replies that come after the dashboard closed are dropped without touching it.
+    void closingWhileRequestsAreOut() {
+        MarketsimFixture sim(wednesdayMorning);
+        sim.registerService();
+        setClock(wednesdayMorning);
+        sim.inject(quotesPath.toUtf8().constData(), "slow", 300);
+        sim.inject(zijinPath.toUtf8().constData(), "slow", 300);
+        QPointer<HangQingDashbord> dashboard = new HangQingDashbord;
+        dashboard->state().setTickIntervals(20, 20);
+        QTest::qWait(50);
+        delete dashboard;
+        QTest::qWait(600);
+        QVERIFY(!dashboard);
+    }
+
+private:
+    HangQingDashbord *open() {
+        auto *dashboard = new HangQingDashbord;
+        navigator_->push(dashboard);
+        return dashboard;
+    }
+
+    static void pointMarketAt(const TestResponder &market) {
+        const QString origin = QUrl(market.baseUrl()).adjusted(QUrl::RemovePath).toString();
+        auto service = std::make_unique<OutNetwordHttpService>();
+        service->init();
+        service->setOrigins({origin, origin, origin, origin});
+        Registry::put(std::move(service));
+    }
+
+    static ExpantionTitleCard *findCard(QWidget *root, const QString &title) {
+        for (auto *card : root->findChildren<ExpantionTitleCard *>()) {
+            const auto *label = card->findChild<QLabel *>(u"cardTitle"_s);
+            if (label && label->text() == title)
+                return card;
+        }
+        return nullptr;
+    }
+
+    std::unique_ptr<TestServices> services_;
+    std::unique_ptr<TestStores> stores_;
+    std::unique_ptr<QStackedWidget> window_;
+    Navigator *navigator_ = nullptr;
+};
+
+QTEST_MAIN(TestHangqing)
+#include "test_hangqing.moc"
