@@ -282,7 +282,6 @@ private Q_SLOTS:
         qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
         auto *page = new FeedBackPage;
         app_->navigator().push(page);
-        saveScreenshot(window_.get(), "feedback");
         QSignalSpy toasts(&Registry::find<Toast>(), &Toast::shown);
         auto *image = page->findChild<QLabel *>("feedbackImage");
         const QDir documents(home.path() + "/Documents");
@@ -298,6 +297,7 @@ private Q_SLOTS:
             QTest::mouseRelease(image, Qt::LeftButton);
         }
         QTRY_COMPARE_WITH_TIMEOUT(toasts.count(), 2, 10000);
+        saveScreenshot(window_.get(), "feedback");
         for (const auto &shown : toasts)
             QCOMPARE(shown.first().toString(), QString("图片已保存到文档"));
         const QImage saved(documents.filePath(documents.entryList(QDir::Files).first()), "PNG");
