@@ -17,6 +17,7 @@
 #include "pages/hangqing_state.h"
 #include "pages/hangqing_tabs_page.h"
 #include "pages/north_flow.h"
+#include "pages/north_flow_state.h"
 #include "registry.h"
 #include "service/eastmoney_api.h"
 #include "service/http_service.h"
@@ -228,7 +229,8 @@ private Q_SLOTS:
         QPointer<NorthMoneyFlowView> first = dashboard->findChild<NorthMoneyFlowView *>();
         QVERIFY(first);
         QTRY_COMPARE(requestCount(sim, u"/api/data/v1/get"_s), 1);
-        QTRY_VERIFY(!first->chartView()->chart()->series().isEmpty());
+        QTRY_COMPARE(first->state().records().size(), 100);
+        QTest::qWait(300);  // the scroll to the newest day
         saveScreenshot(window_.get(), u"hangqing_northbound_open"_s);
         card->setExpanded(false);
         QVERIFY(!first);

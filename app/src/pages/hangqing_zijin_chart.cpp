@@ -76,6 +76,7 @@ void HangQingZijinChart::createZijiChart() {
     auto *chart = new QChart;
     chart->legend()->hide();
     chart->setBackgroundRoundness(0);
+    chart->setBackgroundPen(Qt::NoPen);
     chart->setMargins(QMargins(0, 4, 8, 0));
     const QList<QList<QPointF>> lines = HangQingDashbordState::createLineBarDatas(records_);
     double low = 0;

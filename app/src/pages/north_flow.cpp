@@ -68,6 +68,7 @@ void NorthMoneyFlowView::redraw() {
     auto *chart = new QChart;
     chart->legend()->hide();
     chart->setBackgroundRoundness(0);
+    chart->setBackgroundPen(Qt::NoPen);
     chart->setMargins(QMargins(0, 4, 0, 0));
     // One set per colour, stacked: each bar has its value in one set and 0 in the other.
     auto *series = new QStackedBarSeries;

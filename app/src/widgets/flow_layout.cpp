@@ -1,5 +1,6 @@
 #include "widgets/flow_layout.h"
 
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 

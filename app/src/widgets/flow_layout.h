@@ -27,4 +27,5 @@ private:
     QList<QLayoutItem *> items_;
     int horizontalSpacing_;
     int verticalSpacing_;
+    int width_ = 0;  // of the last arrangement
 };
