@@ -57,6 +57,12 @@ QStringList windowsOf(const TestResponder &responder) {
     return windows;
 }
 
+// Lets the chart lay its axes out for its present size before a picture is taken.
+void settle() {
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
 void pointAt(const TestResponder &responder) {
     const QString origin = QUrl(responder.baseUrl()).adjusted(QUrl::RemovePath).toString();
     OutNetwordHttpService::getHttp().setOrigins({origin, origin, origin, origin});
@@ -195,6 +201,7 @@ private Q_SLOTS:
         auto *tooltip = chart->findChild<QLabel *>(u"barTooltip"_s);
         QTRY_VERIFY(tooltip->isVisible());
         QCOMPARE(tooltip->text(), u"沪深300 12.5%"_s);
+        settle();
         saveScreenshot(&window, u"global-shouyi-tooltip"_s);
     }
 
@@ -277,11 +284,13 @@ private Q_SLOTS:
         auto *scroll = page->findChild<QScrollArea *>(u"shouyiChartScroll"_s);
         QCOMPARE(chart->width(), 980);
         QVERIFY(scroll->horizontalScrollBar()->maximum() > 0);
+        settle();
         saveScreenshot(&window, u"global-shouyi-narrow"_s);
         window.resize(1200, 760);
         page->resize(window.size());
         QTRY_COMPARE(chart->width(), 1150);
         QCOMPARE(scroll->horizontalScrollBar()->maximum(), 0);
+        settle();
         saveScreenshot(&window, u"global-shouyi-wide"_s);
 
         // A failed request ends the pass: the dates move, the bars stay.

@@ -1,6 +1,9 @@
 #include "pages/global_index_shouyili_chart.h"
 
+#include <QGraphicsSimpleTextItem>
 #include <QLabel>
+#include <QtMath>
+#include <QResizeEvent>
 #include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSeries>
 #include <QtCharts/QBarSet>
@@ -16,8 +19,9 @@ constexpr qreal leftReserved = 45;
 constexpr qreal bottomReserved = 50;
 constexpr qreal edge = 10;
 constexpr qreal barWidth = 15;
-// The names are turned by 0.5 radian.
-constexpr int nameAngle = 29;
+// The names are turned by 0.5 radian, 10 below the axis.
+constexpr qreal nameTurn = 0.5;
+constexpr qreal nameGap = 10;
 const QColor barColour(0x21, 0x96, 0xF3);
 const QColor sideLine(Qt::gray);
 
@@ -37,10 +41,9 @@ QBarCategoryAxis *nameAxis(const QList<ItemShouyili> &items) {
     auto *axis = new QBarCategoryAxis;
     for (const ItemShouyili &item : items)
         axis->append(item.name.isEmpty() ? QStringLiteral(" ") : item.name);
-    QFont font = axis->labelsFont();
-    font.setPixelSize(11);
-    axis->setLabelsFont(font);
-    axis->setLabelsAngle(nameAngle);
+    // The chart's own labels would be hidden where a turned name is wider than its bar; the names
+    // are drawn by placeNames instead.
+    axis->setLabelsVisible(false);
     return axis;
 }
 
@@ -61,6 +64,7 @@ GlobalIndexShouyiliChart::GlobalIndexShouyiliChart(QWidget *parent) : QChartView
     tooltip_->setStyleSheet(QStringLiteral("QLabel { color: white; font-size: 12px; font-weight: bold; "
                                            "background: rgba(55, 71, 79, 220); border-radius: 4px; padding: 4px 8px; }"));
     tooltip_->hide();
+    connect(chart(), &QChart::plotAreaChanged, this, &GlobalIndexShouyiliChart::placeNames);
     rebuild();
 }
 
@@ -119,17 +123,46 @@ void GlobalIndexShouyiliChart::rebuild() {
         else
             tooltip_->hide();
     });
-    placePlotArea();
+    rebuildNames();
+    placePlotArea(size());
+    placeNames();
+}
+
+void GlobalIndexShouyiliChart::rebuildNames() {
+    qDeleteAll(names_);
+    names_.clear();
+    QFont font = chart()->font();
+    font.setPixelSize(11);
+    for (const ItemShouyili &item : items_) {
+        auto *name = new QGraphicsSimpleTextItem(item.name, chart());
+        name->setFont(font);
+        name->setBrush(theme::text);
+        name->setTransformOriginPoint(name->boundingRect().center());
+        name->setRotation(qRadiansToDegrees(nameTurn));
+        name->setVisible(!item.name.isEmpty());
+        names_.append(name);
+    }
+}
+
+void GlobalIndexShouyiliChart::placeNames() {
+    for (qsizetype i = 0; i < names_.size(); ++i) {
+        const QPointF foot = chart()->mapToPosition(QPointF(qreal(i), 0), series_);
+        const QRectF box = names_[i]->boundingRect();
+        // The turned name's centre sits under its bar, its highest point 10 below the axis.
+        const qreal below = names_[i]->mapRectToParent(box).height() / 2 + nameGap;
+        names_[i]->setPos(foot.x() - box.width() / 2, chart()->plotArea().bottom() + below - box.height() / 2);
+    }
 }
 
 void GlobalIndexShouyiliChart::resizeEvent(QResizeEvent *event) {
+    // The chart lays its axes out when it takes the new size, so the plot area must be set first.
+    placePlotArea(event->size());
     QChartView::resizeEvent(event);
-    placePlotArea();
 }
 
-void GlobalIndexShouyiliChart::placePlotArea() {
-    const QRectF area(leftReserved, edge, std::max<qreal>(1, width() - leftReserved - edge),
-                      std::max<qreal>(1, height() - bottomReserved - edge));
+void GlobalIndexShouyiliChart::placePlotArea(QSize size) {
+    const QRectF area(leftReserved, edge, std::max<qreal>(1, size.width() - leftReserved - edge),
+                      std::max<qreal>(1, size.height() - bottomReserved - edge));
     chart()->setPlotArea(area);
     // Bars keep a fixed width whatever the number of assets and the chart's width.
     if (!items_.isEmpty())

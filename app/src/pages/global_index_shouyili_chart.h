@@ -5,6 +5,7 @@
 
 #include "pages/global_index_shouyili_state.h"
 
+class QGraphicsSimpleTextItem;
 class QLabel;
 class QBarSeries;
 
@@ -28,10 +29,13 @@ protected:
 
 private:
     void rebuild();
-    void placePlotArea();
+    void placePlotArea(QSize size);
+    void rebuildNames();
+    void placeNames();
     void showTooltip(int index);
 
     QList<ItemShouyili> items_;
     QBarSeries *series_ = nullptr;
+    QList<QGraphicsSimpleTextItem *> names_;
     QLabel *tooltip_;
 };
