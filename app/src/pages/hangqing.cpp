@@ -140,11 +140,16 @@ void HangQingDashbord::redraw() {
         const QJsonArray items = state_->group(group);
         for (int i = 0; i < items.size(); ++i) {
             const double zdf = getDoubleFrom(items[i][QStringLiteral("zdf")]);
-            const QString color = (zdf > 0 ? upColor : downColor).name();
-            const ItemLabels &labels = itemLabels_[group][i];
+            ItemLabels &labels = itemLabels_[group][i];
             labels.zdf->setText(zdfText(zdf));
-            labels.zdf->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 13px; color: %1;").arg(color));
             labels.price->setText(QString::number(getDoubleFrom(items[i][QStringLiteral("price")]), 'f', 1));
+            // Restyling is the costly part of a refresh: only when the colour changes.
+            const int sign = zdf > 0 ? 1 : 0;
+            if (sign == labels.sign)
+                continue;
+            labels.sign = sign;
+            const QString color = (sign ? upColor : downColor).name();
+            labels.zdf->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 13px; color: %1;").arg(color));
             labels.price->setStyleSheet(QStringLiteral("font-size: 13px; color: %1;").arg(color));
         }
     }

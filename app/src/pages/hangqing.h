@@ -40,6 +40,7 @@ private:
     struct ItemLabels {
         QLabel *zdf;
         QLabel *price;
+        int sign = -1;  // 1 red, 0 green, -1 not drawn yet
     };
 
     QWidget *createGroupItem(int group);
