@@ -2,15 +2,22 @@
 
 #include <QStringList>
 
+#include "pages/global_index_shouyili_bar_chart_view.h"
 #include "pages/home.h"
+#include "pages/html_content_page.h"
 #include "pages/login/phone_login.h"
 #include "pages/unknown.h"
 #include "repository/userinfo_storage.h"
 
 namespace {
 
+template <typename Page>
+QWidget *make(const QVariantMap &) {
+    return new Page();
+}
+
 // Pages that are not built yet show the blank not-found page under their own route.
-QWidget *blankPage(const QVariantMap &) { return new UnknownRoutePage(); }
+QWidget *blankPage(const QVariantMap &args) { return make<UnknownRoutePage>(args); }
 
 Route route(const char *name, bool guarded = false, PageFactory page = blankPage) {
     return {QString::fromUtf8(name), std::move(page), guarded};
@@ -39,11 +46,11 @@ std::optional<QString> AuthMiddleWare::redirect(const QString &) {
 
 const QList<Route> &routeTable() {
     static const QList<Route> table = {
-        route("/", false, [](const QVariantMap &) -> QWidget * { return new HomePage(); }),
-        route("/login", false, [](const QVariantMap &) -> QWidget * { return new PhoneLogin(); }),
-        route("/user_agreement"),
-        route("/user_policy"),
-        route("/about_us"),
+        route("/", false, make<HomePage>),
+        route("/login", false, make<PhoneLogin>),
+        route("/user_agreement", false, make<UserAgreement>),
+        route("/user_policy", false, make<PrivatePolicy>),
+        route("/about_us", false, make<AboutUs>),
         route("/uc", true),
         route("/uc/info", true),
         route("/uc/manage_console", true),
@@ -53,7 +60,7 @@ const QList<Route> &routeTable() {
         route("/zuhe/huice"),
         route("/celue/list"),
         route("/celue/detail"),
-        route("/global/shouyi"),
+        route("/global/shouyi", false, make<GlobalIndexShouyiliBarChartView>),
         route("/jizhang/account", true),
         route("/jizhang/account/detail", true),
         route("/jizhang/account/asset_manage", true),

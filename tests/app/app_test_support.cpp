@@ -1,9 +1,12 @@
 #include "app_test_support.h"
 
 #include <QDir>
+#include <QStackedWidget>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
+#include "navigator.h"
 #include "registry.h"
 #include "repository/local_stores.h"
 #include "repository/userinfo_storage.h"
@@ -31,3 +34,15 @@ void saveScreenshot(QWidget *widget, const QString &name) {
     QDir().mkpath(folder);
     widget->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
+
+TestNavigator::TestNavigator(QWidget *window) {
+    auto *stack = new QStackedWidget(window);
+    auto *layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(stack);
+    navigator_ = new Navigator(stack, stack);
+    Registry::putUnowned(*navigator_);
+    navigator_->push(new QWidget);
+}
+
+TestNavigator::~TestNavigator() { Registry::remove(*navigator_); }

@@ -10,10 +10,23 @@
 
 // Local stores opened in a fresh temporary folder and registered, as start-up does.
 class QWidget;
+class Navigator;
 
 // With LANXI_SCREENSHOT_DIR set, saves a picture of `widget` there as NAME.png, so a person can
 // look at what the tests drove.
 void saveScreenshot(QWidget *widget, const QString &name);
+
+// The app's navigation stack over a blank first page (no home screen and none of its requests),
+// registered as the Navigator, for tests of pieces that open routes.
+class TestNavigator {
+public:
+    explicit TestNavigator(QWidget *window);
+    ~TestNavigator();
+    Navigator &navigator() { return *navigator_; }
+
+private:
+    Navigator *navigator_;
+};
 
 class TestStores {
 public:

@@ -35,13 +35,15 @@ private Q_SLOTS:
         QTest::addColumn<int>("tab");
         QTest::addColumn<int>("body");
         QTest::addColumn<bool>("titleBar");
+        QTest::addColumn<QString>("page");
         using B = HomeState::Body;
-        QTest::newRow("visitor, market") << false << 0 << int(B::MarketDashboard) << true;
-        QTest::newRow("visitor, tools") << false << 1 << int(B::DataTools) << true;
-        QTest::newRow("visitor, strategies") << false << 2 << int(B::Strategies) << true;
-        QTest::newRow("visitor, bookkeeping") << false << 3 << int(B::ProductIntroduction) << true;
-        QTest::newRow("user, market") << true << 0 << int(B::MarketTabs) << false;
-        QTest::newRow("user, bookkeeping") << true << 3 << int(B::Accounts) << true;
+        QTest::newRow("visitor, market") << false << 0 << int(B::MarketDashboard) << true << "HangQingDashbord";
+        QTest::newRow("visitor, tools") << false << 1 << int(B::DataTools) << true << "DataToolNav";
+        QTest::newRow("visitor, strategies") << false << 2 << int(B::Strategies) << true << "UnknownRoutePage";
+        QTest::newRow("visitor, bookkeeping") << false << 3 << int(B::ProductIntroduction) << true
+                                              << "ProductIntroduce";
+        QTest::newRow("user, market") << true << 0 << int(B::MarketTabs) << false << "HangQingTabsPage";
+        QTest::newRow("user, bookkeeping") << true << 3 << int(B::Accounts) << true << "UnknownRoutePage";
     }
 
     void tabsFollowTheLogin() {
@@ -49,6 +51,7 @@ private Q_SLOTS:
         QFETCH(int, tab);
         QFETCH(int, body);
         QFETCH(bool, titleBar);
+        QFETCH(QString, page);
         if (loggedIn)
             TestStores::logIn();
         HomePage &home = start();
@@ -58,7 +61,7 @@ private Q_SLOTS:
         QCOMPARE(home.findChild<QWidget *>("appBar") != nullptr, titleBar);
         if (titleBar)
             QCOMPARE(home.findChild<QLabel *>("appBarTitle")->text(), HomeState::tabTitle(tab));
-        QCOMPARE(home.findChild<DataToolNav *>() != nullptr, tab == 1);
+        QCOMPARE(QString(home.findChild<QWidget *>("homeBody")->metaObject()->className()), page);
     }
 
     void loggingInOnTheBookkeepingTabShowsTheAccounts() {

@@ -49,10 +49,11 @@ private Q_SLOTS:
         http_ = &Registry::put(std::make_unique<HttpService>());
         http_->init(responder_->baseUrl());
         initControllers();
-        app_ = new MyApp(window_.get());
+        nav_ = std::make_unique<TestNavigator>(window_.get());
     }
 
     void cleanup() {
+        nav_.reset();
         window_.reset();
         stores_.reset();
         responder_.reset();
@@ -162,7 +163,7 @@ private Q_SLOTS:
         });
         QCOMPARE(Registry::find<Toast>().currentText(), toast);
         QCOMPARE(Registry::find<Toast>().currentSeconds(), seconds);
-        QCOMPARE(app_->navigator().topRoute(), opensLogin ? QString("/login") : QString("/"));
+        QCOMPARE(nav_->navigator().topRoute(), opensLogin ? QString("/login") : QString());
         QCOMPARE(out.count('\n'), traced ? 1 : 0);
         QVERIFY(!out.contains("secret"));
     }
@@ -171,8 +172,8 @@ private Q_SLOTS:
         responder_->replyEnvelope(R"({"code":401})");
         QVERIFY_THROWS_EXCEPTION(RequestFailed, waitForResult(http_->get("/a")));
         QVERIFY_THROWS_EXCEPTION(RequestFailed, waitForResult(http_->post("/b")));
-        QCOMPARE(app_->navigator().depth(), 2);
-        QCOMPARE(app_->navigator().topRoute(), QString("/login"));
+        QCOMPARE(nav_->navigator().depth(), 2);
+        QCOMPARE(nav_->navigator().topRoute(), QString("/login"));
     }
 
     void refusedConnection() {
@@ -197,7 +198,7 @@ private:
     std::unique_ptr<TestStores> stores_;
     std::unique_ptr<QWidget> window_;
     std::unique_ptr<TestResponder> responder_;
-    MyApp *app_ = nullptr;
+    std::unique_ptr<TestNavigator> nav_;
     HttpService *http_ = nullptr;
 };
 

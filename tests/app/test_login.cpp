@@ -50,6 +50,7 @@ private Q_SLOTS:
 
     void cleanup() {
         clock_now::setForTesting({});
+        nav_.reset();
         window_.reset();
         stores_.reset();
         responder_.reset();
@@ -104,7 +105,7 @@ private Q_SLOTS:
         TestStores::logIn();
         token_storage::setTokenInfo(QJsonObject{{"access_token", "acc-1"}, {"refresh_token", "ref-1"}});
         start();
-        QTRY_COMPARE(app_->navigator().topRoute(), QString("/login"));
+        QTRY_COMPARE(nav_->navigator().topRoute(), QString("/login"));
         QCOMPARE(token_storage::getToken(), QString("acc-1"));
         QVERIFY(!token_storage::getLastRefreshTokenTime());
         QVERIFY(userinfo_storage::isLogin());
@@ -122,14 +123,14 @@ private Q_SLOTS:
 
         token_storage::setTokenInfo(QJsonObject{{"access_token", "a"}, {"refresh_token", "r"}});
         token_storage::setLastRefreshTokenTime("2024-03-15");
-        app_->navigator().toNamed("/uc/info");
+        nav_->navigator().toNamed("/uc/info");
         users.logout();
         QVERIFY(!users.isLogin());
         QVERIFY(!userinfo_storage::isLogin());
         QCOMPARE(token_storage::getToken(), QString());
         QVERIFY(!token_storage::getLastRefreshTokenTime());
-        QCOMPARE(app_->navigator().depth(), 1);
-        QCOMPARE(app_->navigator().topRoute(), QString("/"));
+        QCOMPARE(nav_->navigator().depth(), 1);
+        QCOMPARE(nav_->navigator().topRoute(), QString("/"));
     }
 
     void smsCodeRequestAndCountdown() {
@@ -187,8 +188,8 @@ private Q_SLOTS:
 
     void loginChecksFieldsAndAgreement() {
         start();
-        app_->navigator().toNamed("/login");
-        auto *page = qobject_cast<PhoneLogin *>(app_->navigator().topPage());
+        nav_->navigator().toNamed("/login");
+        auto *page = qobject_cast<PhoneLogin *>(nav_->navigator().topPage());
         QVERIFY(page);
         auto *submit = page->findChild<QPushButton *>("loginSubmit");
 
@@ -220,7 +221,7 @@ private Q_SLOTS:
 
     void agreementResultTicksTheBox() {
         start();
-        Navigator &nav = app_->navigator();
+        Navigator &nav = nav_->navigator();
         nav.toNamed("/login");
         auto *page = qobject_cast<PhoneLogin *>(nav.topPage());
         auto *box = page->findChild<QCheckBox *>("agreement");
@@ -237,7 +238,7 @@ private Q_SLOTS:
 
     void smsLoginStoresTokensAndCloses() {
         start();
-        Navigator &nav = app_->navigator();
+        Navigator &nav = nav_->navigator();
         nav.toNamed("/login");
         auto *page = qobject_cast<PhoneLogin *>(nav.topPage());
         Registry::find<SmsCodeController>().updateMobile("13800138000");
@@ -245,7 +246,7 @@ private Q_SLOTS:
         page->findChild<QCheckBox *>("agreement")->setChecked(true);
         QTest::mouseClick(page->findChild<QPushButton *>("loginSubmit"), Qt::LeftButton);
 
-        QTRY_COMPARE(nav.topRoute(), QString("/"));
+        QTRY_COMPARE(nav.topRoute(), QString());
         QCOMPARE(token_storage::getToken(), QString("acc-new"));
         const auto &login = responder_->requests.first();
         QCOMPARE(login.target, QByteArray("/api/auth/web/login"));
@@ -255,7 +256,7 @@ private Q_SLOTS:
 
     void passwordLoginSendsItsMembersInOrder() {
         start();
-        Navigator &nav = app_->navigator();
+        Navigator &nav = nav_->navigator();
         nav.toNamed("/login");
         auto *page = qobject_cast<PhoneLogin *>(nav.topPage());
         QTest::mouseClick(page->findChild<QPushButton *>("switchLoginType"), Qt::LeftButton);
@@ -263,7 +264,7 @@ private Q_SLOTS:
         QTest::keyClicks(page->findChild<QLineEdit *>("loginPassword"), "pa\"ss word");
         page->findChild<QCheckBox *>("agreement")->setChecked(true);
         QTest::mouseClick(page->findChild<QPushButton *>("loginSubmit"), Qt::LeftButton);
-        QTRY_COMPARE(nav.topRoute(), QString("/"));
+        QTRY_COMPARE(nav.topRoute(), QString());
         QCOMPARE(responder_->requests.first().target, QByteArray("/api/auth/login"));
         QCOMPARE(responder_->requests.first().body,
                  QByteArray("{\"mobile\":\"13800138000\",\"method\":\"0\",\"password\":\"pa\\\"ss word\","
@@ -273,7 +274,7 @@ private Q_SLOTS:
     void aRejectedLoginKeepsTheScreen() {
         start();
         responder_->replyEnvelopeFor("/api/auth/web/login", R"({"code":400,"message":"验证码错误"})");
-        Navigator &nav = app_->navigator();
+        Navigator &nav = nav_->navigator();
         nav.toNamed("/login");
         auto *page = qobject_cast<PhoneLogin *>(nav.topPage());
         Registry::find<SmsCodeController>().updateMobile("13800138000");
@@ -289,15 +290,13 @@ private:
     // Start-up's last steps: the controllers, then the root application.
     void start() {
         initControllers();
-        app_ = new MyApp(window_.get());
-        app_->resize(800, 800);
-        app_->show();
+        nav_ = std::make_unique<TestNavigator>(window_.get());
     }
 
     std::unique_ptr<TestStores> stores_;
     std::unique_ptr<QWidget> window_;
     std::unique_ptr<TestResponder> responder_;
-    MyApp *app_ = nullptr;
+    std::unique_ptr<TestNavigator> nav_;
 };
 
 QTEST_MAIN(TestLogin)

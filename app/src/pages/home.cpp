@@ -7,8 +7,11 @@
 
 #include "components/layout/app_bar.h"
 #include "pages/data_tools_nav.h"
+#include "pages/hangqing.h"
+#include "pages/hangqing_tabs_page.h"
 #include "pages/home_drawer.h"
 #include "pages/home_state.h"
+#include "pages/product_introduce.h"
 #include "pages/unknown.h"
 #include "utils/icons.h"
 #include "utils/theme.h"
@@ -63,7 +66,10 @@ QWidget *HomePage::buildTabBar() {
 
 QWidget *HomePage::createBody() const {
     switch (state_->body()) {
+    case HomeState::Body::MarketTabs: return new HangQingTabsPage;
+    case HomeState::Body::MarketDashboard: return new HangQingDashbord;
     case HomeState::Body::DataTools: return new DataToolNav;
+    case HomeState::Body::ProductIntroduction: return new ProductIntroduce;
     // Pages that come with their own screens later show the blank page until then.
     default: return new UnknownRoutePage;
     }

@@ -19,6 +19,7 @@ QCalendarWidget *calendar(QDate first, QDate last, QDate selected, const QString
     widget->setDateRange(first, last);
     widget->setSelectedDate(selected);
     widget->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    widget->setMinimumSize(300, 240);  // room for the month and year in the navigation bar
     QTextCharFormat today;
     today.setForeground(theme::primary);
     today.setFontWeight(QFont::Bold);
