@@ -13,7 +13,7 @@
 
 namespace {
 
-struct ItemSpec {
+struct ItemDefinition {
     const char *name;
     const char *secid;
     const char *code;      // "" when the item has none
@@ -21,14 +21,14 @@ struct ItemSpec {
     const char *type;
 };
 
-constexpr ItemSpec chinaItems[] = {
+constexpr ItemDefinition chinaItems[] = {
     {"中证A50", "2.930050", "930050", "", ""},     {"沪深300", "1.000300", "000300", "zz", ""},
     {"创业板", "0.399006", "399006", "gz", ""},    {"恒生科技", "124.HSTECH", "HSTECH", "", "hk"},
     {"恒生指数", "100.HSI", "HSI", "", "hk"},      {"中证500", "1.000905", "000905", "zz", ""},
     {"国证2000", "0.399303", "399303", "gz", ""},  {"科创板", "1.000688", "000688", "zz", ""},
 };
 
-constexpr ItemSpec keyItems[] = {
+constexpr ItemDefinition keyItems[] = {
     {"创成长", "0.399296", "399296", "gz", ""},    {"科创板100", "1.000698", "000698", "zz", ""},
     {"中证红利", "1.000922", "000922", "zz", ""},  {"中证消费", "1.000932", "000932", "zz", ""},
     {"全指医药", "1.000991", "000991", "zz", ""},  {"全指信息", "1.000993", "000993", "zz", ""},
@@ -37,38 +37,38 @@ constexpr ItemSpec keyItems[] = {
     {"养老产业", "0.399812", "399812", "zz", ""},  {"十年国债", "220.TM", "", "", ""},
 };
 
-constexpr ItemSpec globalItems[] = {
+constexpr ItemDefinition globalItems[] = {
     {"纳斯达克", "100.NDX", "NDX", "", ""},   {"标普500", "100.SPX", "SPX", "", ""},
     {"印度", "100.SENSEX", "SENSEX", "", ""}, {"越南", "100.VNINDEX", "VNINDEX", "", ""},
     {"日本", "100.N225", "N225", "", ""},     {"韩国", "100.KS11", "KS11", "", ""},
     {"巴西", "100.BVSP", "BVSP", "", ""},     {"德国", "100.GDAXI", "GDAXI", "", ""},
 };
 
-constexpr ItemSpec windItems[] = {
+constexpr ItemDefinition windItems[] = {
     {"黄金", "101.GC00Y", "GC00Y", "", ""},       {"原油", "102.CL00Y", "CL00Y", "", ""},
     {"美元指数", "100.UDI", "UDI", "", ""},       {"美元人民币", "133.USDCNH", "USDCNYC", "", ""},
     {"十年美债", "103.TY00Y", "TY00Y", "", ""},   {"A50期指", "104.CN00Y", "CN00Y", "", ""},
 };
 
-QJsonObject createItem(const ItemSpec &spec) {
-    QJsonObject item{{QStringLiteral("secid"), QString::fromUtf8(spec.secid)},
-                     {QStringLiteral("name"), QString::fromUtf8(spec.name)},
+QJsonObject createItem(const ItemDefinition &definition) {
+    QJsonObject item{{QStringLiteral("secid"), QString::fromUtf8(definition.secid)},
+                     {QStringLiteral("name"), QString::fromUtf8(definition.name)},
                      {QStringLiteral("price"), 0},
                      {QStringLiteral("zdf"), 0.0}};
-    if (*spec.code)
-        item.insert(QStringLiteral("code"), QString::fromUtf8(spec.code));
-    if (*spec.provider)
-        item.insert(QStringLiteral("provider"), QString::fromUtf8(spec.provider));
-    if (*spec.type)
-        item.insert(QStringLiteral("type"), QString::fromUtf8(spec.type));
+    if (*definition.code)
+        item.insert(QStringLiteral("code"), QString::fromUtf8(definition.code));
+    if (*definition.provider)
+        item.insert(QStringLiteral("provider"), QString::fromUtf8(definition.provider));
+    if (*definition.type)
+        item.insert(QStringLiteral("type"), QString::fromUtf8(definition.type));
     return item;
 }
 
 template <std::size_t N>
-QJsonArray createGroup(const ItemSpec (&specs)[N]) {
+QJsonArray createGroup(const ItemDefinition (&definitions)[N]) {
     QJsonArray group;
-    for (const ItemSpec &spec : specs)
-        group.append(createItem(spec));
+    for (const ItemDefinition &definition : definitions)
+        group.append(createItem(definition));
     return group;
 }
 

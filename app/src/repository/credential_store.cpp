@@ -4,13 +4,10 @@
 #include <qcoro/qcorosignal.h>
 #include <memory>
 
+#include "utils/delete_later.h"
 #include "utils/trace.h"
 
 namespace {
-
-struct DeleteLater {
-    void operator()(QObject *object) const { object->deleteLater(); }
-};
 
 template <typename Job>
 std::unique_ptr<Job, DeleteLater> makeJob(const QString &service, const QString &key) {

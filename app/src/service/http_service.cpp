@@ -7,7 +7,6 @@
 #include <QJsonObject>
 #include <QMetaEnum>
 #include <QNetworkReply>
-#include <QTimer>
 #include <QUrlQuery>
 #include <memory>
 #include <qcoro/qcoronetworkreply.h>
@@ -17,16 +16,13 @@
 #include "registry.h"
 #include "repository/token_storage.h"
 #include "routes.h"
+#include "service/network_reply.h"
 #include "service/request_failed.h"
 #include "utils/platform.h"
 #include "utils/show_toast.h"
 #include "utils/trace.h"
 
 namespace {
-
-struct DeleteLater {
-    void operator()(QObject *object) const { object->deleteLater(); }
-};
 
 QByteArray bearer(const QString &token) { return "Bearer " + token.toUtf8(); }
 
@@ -122,17 +118,8 @@ QCoro::Task<QJsonValue> HttpService::uploadFile(QByteArray bytes) {
 }
 
 QCoro::Task<QJsonValue> HttpService::finish(QNetworkReply *rawReply) {
-    std::unique_ptr<QNetworkReply, DeleteLater> reply(rawReply);
-    // Qt has no connect time-out of its own: give up when the request is not sent in time.
-    QTimer connectTimer;
-    connectTimer.setSingleShot(true);
-    connect(&connectTimer, &QTimer::timeout, reply.get(), &QNetworkReply::abort);
-    connect(reply.get(), &QNetworkReply::requestSent, &connectTimer, &QTimer::stop);
-    connectTimer.start(connectTimeoutMs);
-
-    co_await reply.get();
-
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const OwnedReply reply(rawReply);
+    const int status = co_await finishedStatus(reply.get(), connectTimeoutMs);
     if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299) {
         failTransport(*reply, status);
         throw RequestFailed("transport failure");

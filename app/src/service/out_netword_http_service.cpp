@@ -5,19 +5,15 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QNetworkReply>
-#include <QTimer>
 #include <memory>
 #include <qcoro/qcoronetworkreply.h>
 
 #include "build_settings.h"
 #include "registry.h"
+#include "service/network_reply.h"
 #include "service/request_failed.h"
 
 namespace {
-
-struct DeleteLater {
-    void operator()(QObject *object) const { object->deleteLater(); }
-};
 
 bool declaresJson(const QNetworkReply &reply) {
     return reply.header(QNetworkRequest::ContentTypeHeader).toString().contains(QLatin1String("json"),
@@ -56,17 +52,8 @@ QCoro::Task<QJsonValue> OutNetwordHttpService::get(QString url) {
 }
 
 QCoro::Task<QJsonValue> OutNetwordHttpService::finish(QNetworkReply *rawReply) {
-    std::unique_ptr<QNetworkReply, DeleteLater> reply(rawReply);
-    // Qt has no connect time-out of its own: give up when the request is not sent in time.
-    QTimer connectTimer;
-    connectTimer.setSingleShot(true);
-    connect(&connectTimer, &QTimer::timeout, reply.get(), &QNetworkReply::abort);
-    connect(reply.get(), &QNetworkReply::requestSent, &connectTimer, &QTimer::stop);
-    connectTimer.start(connectTimeoutMs);
-
-    co_await reply.get();
-
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const OwnedReply reply(rawReply);
+    const int status = co_await finishedStatus(reply.get(), connectTimeoutMs);
     if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299)
         throw RequestFailed(failureText(*reply, status));
     const QByteArray body = reply->readAll();
