@@ -10,18 +10,17 @@
 #include "store/migrations.h"
 
 #include <sodium.h>
+#include <sys/stat.h>
 
 #include <iostream>
 
 namespace {
 
-constexpr unsigned serverThreads = 4;
-
 int serve(const ServerOptions& options, Database& database) {
     const Backend backend(options, database);
     HttpListener listener(options.listen, backend.router(),
-                          ListenerLimits{options.maxConnections, options.ioTimeout,
-                                         2 * UserCenterApi::avatarLimit, serverThreads});
+                          ListenerLimits{options.maxConnections, options.ioTimeout, options.workers,
+                                         options.trustedProxy});
     // Test fixtures and scripts wait for this exact line to learn the port.
     listener.run([&options](std::uint16_t port) {
         std::cout << "listening on " << options.listen.text(port) << std::endl;
@@ -37,12 +36,15 @@ int main(int argc, char** argv) {
         return parsed.exitStatus;
     }
     const ServerOptions& options = *parsed.options;
+    // Everything the server writes (database, media, secrets, outbox) is for its own user only.
+    ::umask(077);
     try {
         if (sodium_init() < 0) {
             throw std::runtime_error("libsodium could not be initialised");
         }
         ensurePrivateDirectory(options.dataDir);
-        Database database(options.database, serverThreads);
+        // A worker holds at most one session at a time, so one each is enough.
+        Database database(options.database, options.workers);
         migrate(database);
         return options.admin ? runAdminCommand(database, *options.admin) : serve(options, database);
     } catch (const std::exception& error) {

@@ -18,9 +18,13 @@ Request request(std::string method, std::string path, std::string body = {}) {
     return in;
 }
 
+Router routerWith(Authenticator authenticator) {
+    return Router(SignatureCheck("key", clock), std::move(authenticator));
+}
+
 // A router whose routes need no signature, so these cases show the dispatch alone.
 Router plainRouter() {
-    return Router(SignatureCheck("key", clock), [](const std::string&) { return std::nullopt; });
+    return routerWith([](const std::string&) { return std::nullopt; });
 }
 
 const RouteOptions unsigned_{.signedRequest = false};
@@ -71,4 +75,47 @@ TEST(RouterTest, RefusalKeepsItsCodeAndOtherFailuresBecome500) {
     const Reply broken = router.dispatch(request("POST", "/broken", "{not json"));
     EXPECT_EQ(broken.code, 500);
     EXPECT_FALSE(broken.message.empty());
+}
+
+// Who may call what: visitors are asked to log in, users without the staff flag are forbidden
+// staff routes with HTTP 403 and the envelope, and a database fault in the token check is
+// answered like any other handler fault.
+TEST(RouterTest, LoginAndStaffRequirementsAndFaultsOfTheTokenCheck) {
+    Router router = routerWith([](const std::string& token) -> std::optional<Caller> {
+        if (token == "user") return Caller{7, 1, false};
+        if (token == "staff") return Caller{8, 2, true};
+        if (token == "broken") throw std::runtime_error("database went away");
+        return std::nullopt;
+    });
+    router.add("GET", "/mine", [](const Request& in) { return Reply::ok(in.caller->userId); },
+               {.signedRequest = false, .needsLogin = true});
+    router.add("GET", "/console", [](const Request& in) { return Reply::ok(in.caller->userId); },
+               {.signedRequest = false, .needsStaff = true});
+
+    const struct {
+        std::string path, token;
+        int code, httpStatus;
+    } cases[] = {
+        {"/mine", "", 401, 200},          {"/mine", "user", 200, 200},      {"/mine", "staff", 200, 200},
+        {"/console", "", 401, 200},       {"/console", "user", 403, 403},   {"/console", "staff", 200, 200},
+        {"/mine", "broken", 500, 200},    {"/console", "broken", 500, 200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path + " as " + c.token);
+        Request in = request("GET", c.path);
+        in.headers["authorization"] = "Bearer " + c.token;
+        const Reply reply = router.dispatch(in);
+        EXPECT_EQ(reply.code, c.code);
+        EXPECT_EQ(reply.httpStatus, c.httpStatus);
+        EXPECT_FALSE(reply.isRaw());
+    }
+}
+
+TEST(RouterTest, BodyLimitIsTheMatchedRoutesOrTheDefault) {
+    Router router = plainRouter();
+    router.add("POST", "/small", [](const Request&) { return Reply::ok(); }, {.signedRequest = false, .bodyLimit = 10});
+    EXPECT_EQ(router.bodyLimit("POST", "/small"), 10u);
+    EXPECT_EQ(router.bodyLimit("GET", "/small"), RouteOptions{}.bodyLimit);
+    EXPECT_EQ(router.bodyLimit("POST", "/nosuch"), RouteOptions{}.bodyLimit);
+    EXPECT_EQ(router.dispatch(request("POST", "/small", std::string(11, 'x'))).code, 413);
 }

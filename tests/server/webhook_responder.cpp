@@ -8,7 +8,7 @@
 
 #include <stdexcept>
 
-WebhookResponder::WebhookResponder(int status) : status_(status) {
+WebhookResponder::WebhookResponder(int status, bool hold) : status_(status), holding_(hold) {
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -23,6 +23,7 @@ WebhookResponder::WebhookResponder(int status) : status_(status) {
 }
 
 WebhookResponder::~WebhookResponder() {
+    release();
     stopping_ = true;
     thread_.join();
     ::close(listener_);
@@ -31,6 +32,19 @@ WebhookResponder::~WebhookResponder() {
 std::vector<std::string> WebhookResponder::bodies() const {
     const std::lock_guard lock(mutex_);
     return bodies_;
+}
+
+bool WebhookResponder::waitForRequests(std::size_t count) const {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return bodies_.size() >= count; });
+}
+
+void WebhookResponder::release() {
+    {
+        const std::lock_guard lock(mutex_);
+        holding_ = false;
+    }
+    changed_.notify_all();
 }
 
 void WebhookResponder::serve() {
@@ -57,8 +71,10 @@ void WebhookResponder::answer(int client) {
             const auto at = request.find("Content-Length: ");
             const std::size_t length = at == std::string::npos ? 0 : std::stoul(request.substr(at + 16));
             if (request.size() >= headEnd + 4 + length) {
-                const std::lock_guard lock(mutex_);
+                std::unique_lock lock(mutex_);
                 bodies_.push_back(request.substr(headEnd + 4, length));
+                changed_.notify_all();
+                changed_.wait(lock, [this] { return !holding_; });
                 break;
             }
         }

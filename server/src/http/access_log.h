@@ -1,10 +1,35 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 
-// One line per request, on stderr: method, path (never the query, which may carry a number),
-// HTTP status, envelope code and duration. Headers and bodies, where tokens, codes and passwords
-// travel, are never written.
+// One line per request: method, path (never the query, which may carry a number), HTTP status,
+// envelope code, duration and client address. Headers and bodies, where tokens, codes and
+// passwords travel, are never written.
 std::string accessLogLine(const std::string& method, const std::string& path, int httpStatus, int code,
-                          std::chrono::steady_clock::duration duration);
+                          std::chrono::steady_clock::duration duration, const std::string& clientAddress);
+
+// Writes lines to stderr from a thread of its own. A request only appends to a buffer, so a slow
+// or blocked stderr never holds up a reply; lines written while one write is under way go out
+// together in the next.
+class AccessLog {
+public:
+    AccessLog();
+    ~AccessLog();  // writes what is still buffered
+    AccessLog(const AccessLog&) = delete;
+    AccessLog& operator=(const AccessLog&) = delete;
+
+    void write(std::string line);  // `line` without its line feed
+
+private:
+    void drain();
+
+    std::mutex mutex_;
+    std::condition_variable pending_;
+    std::string buffer_;
+    bool stopping_ = false;
+    std::thread writer_;
+};

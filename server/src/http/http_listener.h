@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <stdexcept>
 
 class Router;
@@ -17,16 +18,15 @@ public:
 };
 
 struct ListenerLimits {
-    std::size_t maxConnections = 256;
+    std::size_t maxConnections = 256;    // more wait to be accepted
     std::chrono::seconds ioTimeout{30};  // to read one request, and to write one reply
-    // Larger bodies are cut off by closing the connection before they are read; up to this size
-    // the router answers with a readable refusal instead.
-    std::size_t maxBody = std::size_t{4} << 20;
-    unsigned threads = 4;
+    unsigned workers = 4;                // threads that run the handlers
+    std::string trustedProxy;            // a peer whose X-Forwarded-For is believed; "" for none
 };
 
-// Serves HTTP on one address, handing every request to the router, and writes one access-log
-// line per request to stderr.
+// Serves HTTP on one address. One network thread reads requests and writes replies; the router's
+// handlers run on a pool of workers fed by a bounded queue, and a full queue answers code 503 at
+// once. One access-log line per request goes to stderr.
 class HttpListener {
 public:
     HttpListener(ListenAddress address, const Router& router, ListenerLimits limits);

@@ -9,3 +9,39 @@ std::string Reply::envelope() const {
     // Replace rather than throw on bad UTF-8 in a message, so one bad text never loses a reply.
     return body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
+
+namespace {
+
+const char* reasonPhrase(int status) {
+    switch (status) {
+    case 200: return "OK";
+    case 400: return "Bad Request";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 413: return "Content Too Large";
+    case 414: return "URI Too Long";
+    case 431: return "Request Header Fields Too Large";
+    case 500: return "Internal Server Error";
+    case 503: return "Service Unavailable";
+    default: return "";
+    }
+}
+
+} // namespace
+
+std::string Reply::httpMessage(bool keepAlive) const {
+    const std::string body = isRaw() ? rawBody : envelope();
+    std::string message = "HTTP/1.1 " + std::to_string(httpStatus) + " " + reasonPhrase(httpStatus) + "\r\n";
+    message += "Content-Type: ";
+    message += isRaw() ? contentType : "application/json; charset=utf-8";
+    message += "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n";
+    if (!keepAlive) {
+        message += "Connection: close\r\n";
+    }
+    for (const auto& [name, value] : headers) {
+        message += name + ": " + value + "\r\n";
+    }
+    message += "\r\n";
+    message += body;
+    return message;
+}

@@ -28,4 +28,6 @@ struct Reply {
 
     bool isRaw() const { return !contentType.empty(); }
     std::string envelope() const;
+    // The whole HTTP/1.1 response: status line, headers and body.
+    std::string httpMessage(bool keepAlive) const;
 };

@@ -9,6 +9,7 @@
 struct Caller {
     std::int64_t userId = 0;
     std::int64_t loginId = 0;
+    bool isStaff = false;
 };
 
 // One HTTP request as handlers see it, free of the HTTP library's types.
@@ -20,6 +21,8 @@ struct Request {
     std::map<std::string, std::string> query;    // decoded query parameters
     std::map<std::string, std::string> params;   // ":name" segments of the matched route
     std::optional<Caller> caller;                // set on routes that need a login
+    // The client's IP address: the peer's, or the one a trusted proxy put in X-Forwarded-For.
+    std::string clientAddress;
 
     // The header's value, "" when absent.
     std::string header(const std::string& lowerCaseName) const {

@@ -56,44 +56,78 @@ void Router::add(std::string method, std::string pattern, Handler handler, Route
     routes_.push_back({std::move(method), segmentsOf(pattern), std::move(handler), options});
 }
 
-Reply Router::dispatch(Request request) const {
-    const auto path = segmentsOf(request.path);
-    bool pathKnown = false;
+const Router::Route* Router::find(const std::string& method, const std::vector<std::string>& path,
+                                  std::map<std::string, std::string>& params, bool& pathKnown) const {
+    pathKnown = false;
     for (const Route& route : routes_) {
-        if (!matches(route.segments, path, request.params)) {
+        if (!matches(route.segments, path, params)) {
             continue;
         }
         pathKnown = true;
-        if (route.method == request.method) {
-            if (auto refused = admit(route, request)) {
-                return *refused;
-            }
-            return run(route, request);
+        if (route.method == method) {
+            return &route;
         }
     }
-    return pathKnown ? Reply::error(405, "请求方法不被允许") : Reply::error(404, "接口不存在");
+    return nullptr;
 }
 
-std::optional<Reply> Router::admit(const Route& route, Request& request) const {
+Reply Router::dispatch(Request request) const {
+    bool pathKnown = false;
+    const Route* route = find(request.method, segmentsOf(request.path), request.params, pathKnown);
+    if (route == nullptr) {
+        return pathKnown ? Reply::error(405, "请求方法不被允许") : Reply::error(404, "接口不存在");
+    }
+    if (auto refused = admit(*route, request)) {
+        return *refused;
+    }
+    return run(*route, request);
+}
+
+std::size_t Router::bodyLimit(const std::string& method, const std::string& path) const {
+    std::map<std::string, std::string> params;
+    bool pathKnown = false;
+    const Route* route = find(method, segmentsOf(path), params, pathKnown);
+    return route != nullptr ? route->options.bodyLimit : RouteOptions{}.bodyLimit;
+}
+
+Reply Router::bodyTooLarge(std::size_t limit) {
+    return Reply::error(413, "请求内容过大，上限为 " + sizeText(limit));
+}
+
+// The checks that need no database: they answer before a handler's error handling starts.
+std::optional<Reply> Router::admit(const Route& route, const Request& request) const {
     if (route.options.signedRequest) {
         if (auto problem = signature_.problem(request)) {
             return Reply::error(401, *problem);
         }
     }
-    if (route.options.needsLogin) {
-        request.caller = authenticator_(bearerToken(request));
-        if (!request.caller) {
-            return Reply::error(401, "请登录");
-        }
-    }
     if (request.body.size() > route.options.bodyLimit) {
-        return Reply::error(413, "请求内容过大，上限为 " + sizeText(route.options.bodyLimit));
+        return bodyTooLarge(route.options.bodyLimit);
     }
     return std::nullopt;
 }
 
-Reply Router::run(const Route& route, const Request& request) const {
+std::optional<Reply> Router::authorise(const Route& route, Request& request) const {
+    if (!route.options.needsLogin && !route.options.needsStaff) {
+        return std::nullopt;
+    }
+    request.caller = authenticator_(bearerToken(request));
+    if (!request.caller) {
+        return Reply::error(401, "请登录");
+    }
+    if (route.options.needsStaff && !request.caller->isStaff) {
+        Reply forbidden = Reply::error(403, "没有权限执行此操作");
+        forbidden.httpStatus = 403;
+        return forbidden;
+    }
+    return std::nullopt;
+}
+
+Reply Router::run(const Route& route, Request& request) const {
     try {
+        if (auto refused = authorise(route, request)) {
+            return *refused;
+        }
         return route.handler(request);
     } catch (const Refusal& refusal) {
         return Reply::error(refusal.code(), refusal.what());

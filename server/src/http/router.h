@@ -17,6 +17,7 @@ using Authenticator = std::function<std::optional<Caller>(const std::string& acc
 struct RouteOptions {
     bool signedRequest = true;  // false only for plain files such as avatars
     bool needsLogin = false;
+    bool needsStaff = false;    // implies needsLogin; a logged-in user who is not staff gets HTTP 403
     std::size_t bodyLimit = std::size_t{1} << 20;
 };
 
@@ -31,8 +32,13 @@ public:
 
     // Unknown paths answer code 404 and a known path with another method code 405. A Refusal
     // becomes its code and message; any other exception code 500, so a fault in one request
-    // never reaches the listener.
+    // (the token check included) never reaches the listener.
     Reply dispatch(Request request) const;
+
+    // The most body bytes the route for this method and path accepts, so that the listener can
+    // cut a larger body while it arrives. Unknown routes get the default.
+    std::size_t bodyLimit(const std::string& method, const std::string& path) const;
+    static Reply bodyTooLarge(std::size_t limit);
 
 private:
     struct Route {
@@ -42,8 +48,11 @@ private:
         RouteOptions options;
     };
 
-    std::optional<Reply> admit(const Route& route, Request& request) const;
-    Reply run(const Route& route, const Request& request) const;
+    const Route* find(const std::string& method, const std::vector<std::string>& path,
+                      std::map<std::string, std::string>& params, bool& pathKnown) const;
+    std::optional<Reply> admit(const Route& route, const Request& request) const;
+    std::optional<Reply> authorise(const Route& route, Request& request) const;
+    Reply run(const Route& route, Request& request) const;
 
     SignatureCheck signature_;
     Authenticator authenticator_;

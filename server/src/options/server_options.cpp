@@ -5,6 +5,10 @@
 
 #include <CLI/CLI.hpp>
 
+#include <arpa/inet.h>
+
+#include <thread>
+
 namespace {
 
 constexpr const char* developmentSignKey = LANXI_DEV_SIGN_KEY;
@@ -76,6 +80,11 @@ void checkClockOffset(const ServerOptions& options) {
     }
 }
 
+std::string checkIpv6(const std::string& text) {
+    in6_addr address{};
+    return ::inet_pton(AF_INET6, text.c_str(), &address) == 1 ? std::string() : "not an IPv4 or IPv6 address";
+}
+
 std::filesystem::path resolveDataDir(const std::string& given) {
     try {
         return given.empty() ? defaultDataDir() : std::filesystem::path(given);
@@ -123,6 +132,28 @@ OptionsOutcome parseServerOptions(int argc, const char* const* argv) {
         ->envname("LANXI_IO_TIMEOUT")
         ->capture_default_str()
         ->check(CLI::Range(1, 3600));
+    app.add_option("--workers", options.workers, "request handler threads (default 2 × cores)")
+        ->envname("LANXI_WORKERS")
+        ->check(CLI::Range(1, 1024));
+    app.add_option("--trusted-proxy", options.trustedProxy,
+                   "address of a reverse proxy whose X-Forwarded-For names the client")
+        ->envname("LANXI_TRUSTED_PROXY")
+        ->check(CLI::ValidIPV4 | CLI::Validator(checkIpv6, "IPV6"));
+    const auto limit = [&app](const char* name, const char* variable, std::int64_t& value, const char* what) {
+        app.add_option(name, value, what)
+            ->envname(variable)
+            ->capture_default_str()
+            ->check(CLI::Range(std::int64_t{1}, std::int64_t{1} << 40));
+    };
+    limit("--limit-sms-minute", "LANXI_LIMIT_SMS_MINUTE", options.addressLimits.smsSendsPerMinute,
+          "code sends per client address a minute");
+    limit("--limit-sms-hour", "LANXI_LIMIT_SMS_HOUR", options.addressLimits.smsSendsPerHour,
+          "code sends per client address an hour");
+    limit("--limit-password-logins", "LANXI_LIMIT_PASSWORD_LOGINS", options.addressLimits.passwordLoginsPerHour,
+          "password logins per client address an hour");
+    limit("--limit-code-logins", "LANXI_LIMIT_CODE_LOGINS", options.addressLimits.codeLoginsPerHour,
+          "code logins per client address an hour");
+    limit("--sms-daily-cap", "LANXI_SMS_DAILY_CAP", options.smsDailyCap, "code sends a day, all numbers together");
     long long clockOffset = 0;
     app.add_option("--dev-clock-offset", clockOffset, "seconds added to the clock (tests only; needs --dev)");
 
@@ -143,6 +174,9 @@ OptionsOutcome parseServerOptions(int argc, const char* const* argv) {
         options.dataDir = resolveDataDir(dataDir);
         options.ioTimeout = std::chrono::seconds(ioTimeout);
         options.clockOffset = std::chrono::seconds(clockOffset);
+        if (options.workers == 0) {
+            options.workers = 2 * std::max(1u, std::thread::hardware_concurrency());
+        }
         if (admin->parsed()) {
             options.admin = command;
         } else {

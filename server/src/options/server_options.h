@@ -3,6 +3,7 @@
 #include "options/listen_address.h"
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -11,6 +12,14 @@
 struct AdminCommand {
     bool grantStaff = true;
     std::string telephone;
+};
+
+// Attempts one client address may make, counted across every number it tries.
+struct AddressLimits {
+    std::int64_t smsSendsPerMinute = 5;
+    std::int64_t smsSendsPerHour = 20;
+    std::int64_t passwordLoginsPerHour = 30;
+    std::int64_t codeLoginsPerHour = 30;
 };
 
 // What lanxi-server runs with. Each option can also come from a LANXI_* environment variable;
@@ -26,6 +35,10 @@ struct ServerOptions {
     std::size_t maxConnections = 256;          // --max-connections, LANXI_MAX_CONNECTIONS
     std::chrono::seconds ioTimeout{30};        // --io-timeout, LANXI_IO_TIMEOUT
     std::chrono::seconds clockOffset{0};       // --dev-clock-offset (tests only, needs --dev)
+    unsigned workers = 0;           // --workers, LANXI_WORKERS: request handler threads; 0 means 2 × cores
+    std::string trustedProxy;       // --trusted-proxy, LANXI_TRUSTED_PROXY: peer whose X-Forwarded-For is believed
+    AddressLimits addressLimits;    // --limit-*: per client address, shared by all instances through the database
+    std::int64_t smsDailyCap = 10000;  // --sms-daily-cap, LANXI_SMS_DAILY_CAP: code sends a day, all numbers together
     std::optional<AdminCommand> admin;
 };
 
