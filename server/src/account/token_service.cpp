@@ -27,7 +27,8 @@ std::optional<TokenOwner> TokenService::owner(const std::string& accessToken) {
 TokenPair TokenService::refresh(const std::string& refreshToken) {
     TokenPairHashes hashes;
     TokenPair pair = newPair(hashes);
-    switch (store_.rotate(sha256Hex(refreshToken), hashes, clock_.now())) {
+    const std::int64_t now = clock_.now();
+    switch (store_.rotate(sha256Hex(refreshToken), hashes, now, now + previousAccessGrace)) {
     case TokenStore::Rotation::ok:
         return pair;
     case TokenStore::Rotation::expired:
@@ -38,4 +39,8 @@ TokenPair TokenService::refresh(const std::string& refreshToken) {
         break;
     }
     throw Refusal(401, "请登录");
+}
+
+void TokenService::revokeLogin(std::int64_t loginId) {
+    store_.revokeLogin(loginId);
 }

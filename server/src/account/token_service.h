@@ -19,13 +19,19 @@ class TokenService {
 public:
     static constexpr std::int64_t accessLifetime = 7 * 24 * 3600;
     static constexpr std::int64_t refreshLifetime = 30 * 24 * 3600;
+    // How long the access token of a pair stays good after its refresh token was swapped, for
+    // requests already under way with it.
+    static constexpr std::int64_t previousAccessGrace = 60;
 
     TokenService(TokenStore& store, const Clock& clock) : store_(store), clock_(clock) {}
 
     TokenPair startLogin(std::int64_t userId, const std::string& platform);
+    // The user (with the staff flag) and login of a live access token.
     std::optional<TokenOwner> owner(const std::string& accessToken);
     // Throws Refusal 401 for an unknown, expired, revoked or reused refresh token.
     TokenPair refresh(const std::string& refreshToken);
+    // Ends the login: its access and refresh tokens stop working.
+    void revokeLogin(std::int64_t loginId);
 
 private:
     TokenPair newPair(TokenPairHashes& hashes) const;

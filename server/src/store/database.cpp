@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cctype>
 #include <iostream>
+#include <mutex>
+#include <sstream>
 #include <stdexcept>
 
 namespace {
@@ -61,29 +63,210 @@ std::string postgresqlConnectString(const std::string& url) {
     return result;
 }
 
+// Each session is used by one thread at a time, so SQLite's own per-connection mutexes (its
+// default, serialized mode) only cost time. Set once before the first connection; should SQLite
+// have been initialised already, it stays serialized, which is slower but just as correct.
+void useSqliteMultiThreadMode() {
+    static std::once_flag once;
+    std::call_once(once, [] { sqlite_api::sqlite3_config(SQLITE_CONFIG_MULTITHREAD); });
+}
+
+// A statement without bound values, prepared once per session.
+template <const char* text>
+struct FixedStatement {
+    explicit FixedStatement(soci::session& sql) : statement(sql.prepare << text) {}
+    soci::statement statement;
+};
+
+constexpr char sqlBeginImmediate[] = "BEGIN IMMEDIATE";
+constexpr char sqlBegin[] = "BEGIN";
+constexpr char sqlCommit[] = "COMMIT";
+constexpr char sqlRollback[] = "ROLLBACK";
+
+struct AdvisoryLockStatement {
+    explicit AdvisoryLockStatement(soci::session& sql)
+        : statement((sql.prepare << "SELECT pg_advisory_xact_lock(:kind, hashtext(:key))", soci::use(kind),
+                     soci::use(key))) {}
+    int kind = 0;
+    std::string key;
+    soci::statement statement;
+};
+
+// Set while this thread holds a lease, to refuse a nested one.
+thread_local bool holdingLease = false;
+
 } // namespace
 
-Database::Database(const std::string& url, std::size_t poolSize)
-    : dialect_(dialectOf(url)), pool_(std::make_unique<soci::connection_pool>(poolSize)) {
-    for (std::size_t i = 0; i < poolSize; ++i) {
-        open(pool_->at(i), url);
+std::string storeMessage(const soci::soci_error& error) {
+    // PostgreSQL adds DETAIL and CONTEXT lines that can quote the values (a duplicate key, a
+    // parameter that did not convert); only the main lines are kept.
+    std::istringstream lines(error.get_error_message());
+    std::string message;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty() || line.starts_with("DETAIL:") || line.starts_with("CONTEXT:") || line.starts_with("HINT:")) {
+            continue;
+        }
+        message += (message.empty() ? "" : " ") + line;
+    }
+    return message;
+}
+
+Session::Session(std::string connectString, Dialect dialect)
+    : connectString_(std::move(connectString)), dialect_(dialect) {
+    open();
+}
+
+Session::~Session() = default;
+
+void Session::open() {
+    if (dialect_ == Dialect::postgresql) {
+        sql_.open(*soci::factory_postgresql(), connectString_);
+    } else {
+        sql_.open(*soci::factory_sqlite3(), connectString_);
+        sql_ << "PRAGMA journal_mode=WAL";
+        sql_ << "PRAGMA synchronous=NORMAL";
+        sql_ << "PRAGMA foreign_keys=ON";
+        sql_ << "PRAGMA busy_timeout=10000";
+    }
+    connected_ = true;
+}
+
+void Session::reconnect() {
+    statements_.clear();
+    if (connected_) {
+        connected_ = false;
+        sql_.close();
+    }
+    open();
+}
+
+bool Session::alive() {
+    if (!connected_) {
+        return false;
+    }
+    try {
+        sql_ << "SELECT 1";
+        return true;
+    } catch (const soci::soci_error&) {
+        return false;
     }
 }
 
-void Database::open(soci::session& session, const std::string& url) const {
-    if (dialect_ == Dialect::postgresql) {
-        session.open(*soci::factory_postgresql(), postgresqlConnectString(url));
+bool Session::fetchOne(soci::statement& statement) {
+    const bool found = statement.execute(true);
+    finish(statement);
+    return found;
+}
+
+long long Session::change(soci::statement& statement) {
+    statement.execute(true);
+    return statement.get_affected_rows();
+}
+
+void Session::finish(soci::statement& statement) {
+    if (dialect_ == Dialect::sqlite) {
+        sqlite_api::sqlite3_reset(static_cast<soci::sqlite3_statement_backend*>(statement.get_backend())->stmt_);
+    }
+}
+
+void Session::lockForTransaction(LockKind kind, const std::string& key) {
+    if (dialect_ != Dialect::postgresql) {
         return;
     }
-    session.open(*soci::factory_sqlite3(), sqliteConnectString(url));
-    session << "PRAGMA journal_mode=WAL";
-    session << "PRAGMA synchronous=NORMAL";
-    session << "PRAGMA foreign_keys=ON";
-    session << "PRAGMA busy_timeout=10000";
+    auto& lock = prepared<AdvisoryLockStatement>();
+    lock.kind = static_cast<int>(kind);
+    lock.key = key;
+    lock.statement.execute(true);
 }
 
-Transaction::Transaction(soci::session& session, Dialect dialect) : session_(session) {
-    session_ << (dialect == Dialect::sqlite ? "BEGIN IMMEDIATE" : "BEGIN");
+Database::Database(const std::string& url, std::size_t poolSize) : dialect_(dialectOf(url)) {
+    if (dialect_ == Dialect::sqlite) {
+        useSqliteMultiThreadMode();
+    }
+    const std::string connectString =
+        dialect_ == Dialect::sqlite ? sqliteConnectString(url) : postgresqlConnectString(url);
+    try {
+        for (std::size_t i = 0; i < poolSize; ++i) {
+            sessions_.push_back(std::make_unique<Session>(connectString, dialect_));
+            idle_.push_back(sessions_.back().get());
+        }
+    } catch (const soci::soci_error& error) {
+        throw StoreError("cannot open the database: " + storeMessage(error));
+    }
+}
+
+Database::~Database() = default;
+
+Database::Lease::Lease(Database& database) : database_(database) {
+    if (holdingLease) {
+        throw std::logic_error("a store operation borrowed a second database session");
+    }
+    session_ = &database_.acquire();
+    try {
+        database_.check(*session_);
+    } catch (...) {
+        database_.release(*session_);
+        throw;
+    }
+    holdingLease = true;
+}
+
+Database::Lease::~Lease() {
+    holdingLease = false;
+    database_.release(*session_);
+}
+
+Session& Database::acquire() {
+    std::unique_lock lock(mutex_);
+    returned_.wait(lock, [this] { return !idle_.empty(); });
+    Session* session = idle_.back();
+    idle_.pop_back();
+    return *session;
+}
+
+void Database::release(Session& session) {
+    {
+        const std::lock_guard lock(mutex_);
+        idle_.push_back(&session);
+    }
+    returned_.notify_one();
+}
+
+void Database::check(Session& session) {
+    const std::uint64_t generation = faultGeneration_.load();
+    if (session.connected() && session.checkedGeneration == generation) {
+        return;
+    }
+    try {
+        if (!session.alive()) {
+            session.reconnect();
+        }
+    } catch (const soci::soci_error& error) {
+        throw StoreError("database unavailable: " + storeMessage(error));
+    }
+    session.checkedGeneration = generation;
+}
+
+void Database::recover(Session& session, const soci::soci_error& error, bool retried) {
+    if (retried || session.alive()) {
+        throw StoreError(storeMessage(error));
+    }
+    const std::uint64_t generation = ++faultGeneration_;
+    std::cerr << "database connection lost, reconnecting: " << storeMessage(error) << std::endl;
+    try {
+        session.reconnect();
+    } catch (const soci::soci_error& reconnectError) {
+        throw StoreError("database unavailable: " + storeMessage(reconnectError));
+    }
+    session.checkedGeneration = generation;
+}
+
+Transaction::Transaction(Session& session) : session_(session) {
+    if (session_.dialect() == Dialect::sqlite) {
+        session_.prepared<FixedStatement<sqlBeginImmediate>>().statement.execute(true);
+    } else {
+        session_.prepared<FixedStatement<sqlBegin>>().statement.execute(true);
+    }
 }
 
 Transaction::~Transaction() {
@@ -91,14 +274,14 @@ Transaction::~Transaction() {
         return;
     }
     try {
-        session_ << "ROLLBACK";
-    } catch (const std::exception& error) {
+        session_.prepared<FixedStatement<sqlRollback>>().statement.execute(true);
+    } catch (const soci::soci_error& error) {
         // Nothing more can be done from a destructor; the session reports the fault on next use.
-        std::cerr << "rollback failed: " << error.what() << '\n';
+        std::cerr << "rollback failed: " << storeMessage(error) << '\n';
     }
 }
 
 void Transaction::commit() {
-    session_ << "COMMIT";
+    session_.prepared<FixedStatement<sqlCommit>>().statement.execute(true);
     open_ = false;
 }

@@ -62,11 +62,21 @@ void seedContent(soci::session& sql, Dialect) {
         soci::use(notice.detail), soci::use(createdAt);
 }
 
+// Abuse limits kept in the database, so that every server instance sharing it counts the same
+// attempts: recent attempts per scope and client address, and a counter per scope and day.
+void createLimitTables(soci::session& sql, Dialect) {
+    sql << "CREATE TABLE rate_events (scope TEXT NOT NULL, client_key TEXT NOT NULL, happened_at BIGINT NOT NULL)";
+    sql << "CREATE INDEX rate_events_by_key ON rate_events (scope, client_key, happened_at)";
+    sql << "CREATE TABLE daily_counts (scope TEXT NOT NULL, day TEXT NOT NULL, hits BIGINT NOT NULL,"
+           " PRIMARY KEY (scope, day))";
+}
+
 const std::vector<Migration>& migrations() {
     static const std::vector<Migration> all{
         {1, createAccountTables},
         {2, createContentTables},
         {3, seedContent},
+        {4, createLimitTables},
     };
     return all;
 }
@@ -81,19 +91,21 @@ int appliedVersion(soci::session& sql) {
 } // namespace
 
 void migrate(Database& database) {
-    soci::session sql(database.pool());
-    sql << "CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY)";
-    Transaction transaction(sql, database.dialect());
-    if (database.dialect() == Dialect::postgresql) {
-        // Any fixed number: it only has to be the same in every instance of this server.
-        sql << "SELECT pg_advisory_xact_lock(740319)";
-    }
-    const int applied = appliedVersion(sql);
-    for (const Migration& migration : migrations()) {
-        if (migration.version > applied) {
-            migration.apply(sql, database.dialect());
-            sql << "INSERT INTO schema_migrations (version) VALUES (:v)", soci::use(migration.version);
+    database.run([](Session& session) {
+        soci::session& sql = session.sql();
+        sql << "CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY)";
+        Transaction transaction(session);
+        if (session.dialect() == Dialect::postgresql) {
+            // Any fixed number: it only has to be the same in every instance of this server.
+            sql << "SELECT pg_advisory_xact_lock(740319)";
         }
-    }
-    transaction.commit();
+        const int applied = appliedVersion(sql);
+        for (const Migration& migration : migrations()) {
+            if (migration.version > applied) {
+                migration.apply(sql, session.dialect());
+                sql << "INSERT INTO schema_migrations (version) VALUES (:v)", soci::use(migration.version);
+            }
+        }
+        transaction.commit();
+    });
 }

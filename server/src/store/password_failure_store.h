@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class Database;
@@ -9,6 +10,13 @@ class Database;
 class PasswordFailureStore {
 public:
     explicit PasswordFailureStore(Database& database) : database_(database) {}
+
+    // Counts a failure for the number before its password is compared, when fewer than `max` are
+    // counted at or after `since`; nothing when the number is locked out. Older failures are
+    // forgotten on the way. Atomic, so parallel guesses cannot exceed `max`.
+    std::optional<std::int64_t> claim(const std::string& telephone, std::int64_t now, std::int64_t since, int max);
+    // Takes a claimed failure back, after a right password.
+    void release(std::int64_t id);
 
     // Failures of the number at or after `since`; older ones are forgotten on the way.
     std::int64_t countSince(const std::string& telephone, std::int64_t since);

@@ -18,6 +18,7 @@ struct TokenPairHashes {
 struct TokenOwner {
     std::int64_t userId = 0;
     std::int64_t loginId = 0;
+    bool isStaff = false;
 };
 
 // The logins and tokens tables. Only SHA-256 hashes of tokens are stored.
@@ -34,10 +35,15 @@ public:
     // The owner of a live access token of a live login of an active user.
     std::optional<TokenOwner> accessOwner(const std::string& accessHash, std::int64_t now);
 
-    // Swaps a refresh token for a new pair. Presenting a refresh token that was already swapped
-    // means a copy of it is in other hands: the whole login is revoked (result `reused`).
-    Rotation rotate(const std::string& refreshHash, const TokenPairHashes& next, std::int64_t now);
+    // Swaps a refresh token for a new pair. The login's earlier access tokens then expire at
+    // `previousAccessUntil` at the latest, so requests already under way with one still pass.
+    // Presenting a refresh token that was already swapped means a copy of it is in other hands:
+    // the whole login is revoked (result `reused`).
+    Rotation rotate(const std::string& refreshHash, const TokenPairHashes& next, std::int64_t now,
+                    std::int64_t previousAccessUntil);
 
+    // Revokes the whole login: its access and refresh tokens stop working.
+    void revokeLogin(std::int64_t loginId);
     // Revokes every login of the user but `keepLoginId`.
     void revokeOtherLogins(std::int64_t userId, std::int64_t keepLoginId);
 

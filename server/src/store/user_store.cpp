@@ -6,90 +6,182 @@
 
 namespace {
 
-// One user row by a fixed condition ("id = :v" or "telephone = :v") with the value bound.
-template <typename Value>
-std::optional<User> findUser(soci::session& sql, const char* condition, const Value& value) {
+constexpr char userColumns[] = "SELECT id, telephone, nickname, avatar, is_active, is_staff, password_hash FROM users ";
+
+// One user row, by id or by number. Each statement is prepared once per session and bound to the
+// variables beside it.
+template <typename Key>
+struct UserQuery {
+    UserQuery(soci::session& sql, const char* condition)
+        : statement((sql.prepare << std::string(userColumns) + condition, soci::use(key), soci::into(id),
+                     soci::into(user.telephone), soci::into(user.nickname), soci::into(user.avatar),
+                     soci::into(active), soci::into(staff), soci::into(hash, hashIndicator))) {}
+
+    std::optional<User> find(Session& session) {
+        if (!session.fetchOne(statement)) {
+            return std::nullopt;
+        }
+        User found = user;
+        found.id = id;
+        found.isActive = active != 0;
+        found.isStaff = staff != 0;
+        found.passwordHash = hashIndicator == soci::i_ok ? std::optional(hash) : std::nullopt;
+        return found;
+    }
+
+    Key key{};
     User user;
     long long id = 0;
     int active = 0;
     int staff = 0;
     std::string hash;
     soci::indicator hashIndicator = soci::i_null;
-    sql << std::string("SELECT id, telephone, nickname, avatar, is_active, is_staff, password_hash FROM users WHERE ") +
-               condition,
-        soci::use(value), soci::into(id), soci::into(user.telephone), soci::into(user.nickname),
-        soci::into(user.avatar), soci::into(active), soci::into(staff), soci::into(hash, hashIndicator);
-    if (!sql.got_data()) {
-        return std::nullopt;
-    }
-    user.id = id;
-    user.isActive = active != 0;
-    user.isStaff = staff != 0;
-    if (hashIndicator == soci::i_ok) {
-        user.passwordHash = hash;
-    }
-    return user;
+    soci::statement statement;
+};
+
+struct UserById : UserQuery<long long> {
+    explicit UserById(soci::session& sql) : UserQuery(sql, "WHERE id = :v") {}
+};
+
+struct UserByTelephone : UserQuery<std::string> {
+    explicit UserByTelephone(soci::session& sql) : UserQuery(sql, "WHERE telephone = :v") {}
+};
+
+std::optional<User> findByTelephone(Session& session, const std::string& telephone) {
+    auto& query = session.prepared<UserByTelephone>();
+    query.key = telephone;
+    return query.find(session);
 }
+
+// Two first logins of one number at once: the unique number lets one insert win.
+struct InsertUser {
+    explicit InsertUser(soci::session& sql)
+        : statement((sql.prepare << "INSERT INTO users (telephone, nickname, created_at) VALUES (:t, :n, :c) "
+                                    "ON CONFLICT (telephone) DO NOTHING",
+                     soci::use(telephone), soci::use(telephone), soci::use(createdAt))) {}
+    std::string telephone;
+    long long createdAt = 0;
+    soci::statement statement;
+};
+
+// "UPDATE users SET <column> = :v WHERE id = :id" for one text column.
+template <typename Tag>
+struct SetText {
+    explicit SetText(soci::session& sql)
+        : statement((sql.prepare << std::string("UPDATE users SET ") + Tag::column + " = :v WHERE id = :id",
+                     soci::use(value), soci::use(id))) {}
+    std::string value;
+    long long id = 0;
+    soci::statement statement;
+};
+
+struct NicknameColumn {
+    static constexpr const char* column = "nickname";
+};
+struct PasswordHashColumn {
+    static constexpr const char* column = "password_hash";
+};
+struct AvatarColumn {
+    static constexpr const char* column = "avatar";
+};
+
+template <typename Tag>
+void setText(Database& database, std::int64_t id, const std::string& value) {
+    database.run([&](Session& session) {
+        auto& update = session.prepared<SetText<Tag>>();
+        update.value = value;
+        update.id = id;
+        session.change(update.statement);
+    });
+}
+
+// The unique constraint decides a race between two users taking one number.
+struct SetTelephone {
+    explicit SetTelephone(soci::session& sql)
+        : statement((sql.prepare << "UPDATE users SET telephone = :t WHERE id = :id AND NOT EXISTS "
+                                    "(SELECT 1 FROM users WHERE telephone = :t2 AND id <> :id2)",
+                     soci::use(telephone), soci::use(id), soci::use(telephone), soci::use(id))) {}
+    std::string telephone;
+    long long id = 0;
+    soci::statement statement;
+};
+
+struct SetStaff {
+    explicit SetStaff(soci::session& sql)
+        : statement((sql.prepare << "UPDATE users SET is_staff = :s WHERE telephone = :t", soci::use(flag),
+                     soci::use(telephone))) {}
+    int flag = 0;
+    std::string telephone;
+    soci::statement statement;
+};
+
+struct AvatarInUse {
+    explicit AvatarInUse(soci::session& sql)
+        : statement((sql.prepare << "SELECT 1 FROM users WHERE avatar = :a LIMIT 1", soci::use(avatar),
+                     soci::into(one))) {}
+    std::string avatar;
+    int one = 0;
+    soci::statement statement;
+};
 
 } // namespace
 
 std::optional<User> UserStore::byId(std::int64_t id) {
-    soci::session sql(database_.pool());
-    const long long key = id;
-    return findUser(sql, "id = :v", key);
+    return database_.run([&](Session& session) {
+        auto& query = session.prepared<UserById>();
+        query.key = id;
+        return query.find(session);
+    });
 }
 
 std::optional<User> UserStore::byTelephone(const std::string& telephone) {
-    soci::session sql(database_.pool());
-    return findUser(sql, "telephone = :v", telephone);
+    return database_.run([&](Session& session) { return findByTelephone(session, telephone); });
 }
 
 User UserStore::findOrCreate(const std::string& telephone, std::int64_t now) {
-    {
-        soci::session sql(database_.pool());
-        const long long createdAt = now;
-        // Two first logins of one number at once: the unique number lets one insert win.
-        sql << "INSERT INTO users (telephone, nickname, created_at) VALUES (:t, :n, :c) "
-               "ON CONFLICT (telephone) DO NOTHING",
-            soci::use(telephone), soci::use(telephone), soci::use(createdAt);
-    }
-    return byTelephone(telephone).value();
+    return database_.run([&](Session& session) {
+        auto& insert = session.prepared<InsertUser>();
+        insert.telephone = telephone;
+        insert.createdAt = now;
+        session.change(insert.statement);
+        return findByTelephone(session, telephone).value();
+    });
 }
 
 void UserStore::setNickname(std::int64_t id, const std::string& nickname) {
-    soci::session sql(database_.pool());
-    const long long key = id;
-    sql << "UPDATE users SET nickname = :n WHERE id = :id", soci::use(nickname), soci::use(key);
+    setText<NicknameColumn>(database_, id, nickname);
 }
 
 void UserStore::setPasswordHash(std::int64_t id, const std::string& hash) {
-    soci::session sql(database_.pool());
-    const long long key = id;
-    sql << "UPDATE users SET password_hash = :h WHERE id = :id", soci::use(hash), soci::use(key);
+    setText<PasswordHashColumn>(database_, id, hash);
 }
 
 void UserStore::setAvatar(std::int64_t id, const std::string& avatar) {
-    soci::session sql(database_.pool());
-    const long long key = id;
-    sql << "UPDATE users SET avatar = :a WHERE id = :id", soci::use(avatar), soci::use(key);
+    setText<AvatarColumn>(database_, id, avatar);
 }
 
 bool UserStore::setTelephone(std::int64_t id, const std::string& telephone) {
-    soci::session sql(database_.pool());
-    const long long key = id;
-    // The unique constraint decides a race between two users taking one number.
-    soci::statement update = (sql.prepare << "UPDATE users SET telephone = :t WHERE id = :id AND NOT EXISTS "
-                                             "(SELECT 1 FROM users WHERE telephone = :t2 AND id <> :id2)",
-                              soci::use(telephone), soci::use(key), soci::use(telephone), soci::use(key));
-    update.execute(true);
-    return update.get_affected_rows() == 1;
+    return database_.run([&](Session& session) {
+        auto& update = session.prepared<SetTelephone>();
+        update.telephone = telephone;
+        update.id = id;
+        return session.change(update.statement) == 1;
+    });
 }
 
 bool UserStore::setStaff(const std::string& telephone, bool staff) {
-    soci::session sql(database_.pool());
-    const int flag = staff ? 1 : 0;
-    soci::statement update =
-        (sql.prepare << "UPDATE users SET is_staff = :s WHERE telephone = :t", soci::use(flag), soci::use(telephone));
-    update.execute(true);
-    return update.get_affected_rows() == 1;
+    return database_.run([&](Session& session) {
+        auto& update = session.prepared<SetStaff>();
+        update.flag = staff ? 1 : 0;
+        update.telephone = telephone;
+        return session.change(update.statement) == 1;
+    });
+}
+
+bool UserStore::avatarInUse(const std::string& avatar) {
+    return database_.run([&](Session& session) {
+        auto& query = session.prepared<AvatarInUse>();
+        query.avatar = avatar;
+        return session.fetchOne(query.statement);
+    });
 }

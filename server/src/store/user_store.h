@@ -33,6 +33,8 @@ public:
     bool setTelephone(std::int64_t id, const std::string& telephone);
     // False when no user has the number.
     bool setStaff(const std::string& telephone, bool staff);
+    // True when any user's avatar is this path.
+    bool avatarInUse(const std::string& avatar);
 
 private:
     Database& database_;
