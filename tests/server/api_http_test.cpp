@@ -90,10 +90,10 @@ TEST_P(ApiHttpTest, BodiesFarBeyondEveryLimitAreCutOffWithoutHarm) {
     const HttpClient http(server().port());
     auto headers = signedHeaders();
     headers.emplace_back("Content-Type", "application/json");
-    // The connection is closed before the body is read; a reset or an empty reply are both fine.
+    // The request is refused before the body is read: the refusal, a reset or no reply are all fine.
     try {
         const auto response = http.request("POST", "/api/auth/login", std::string(6 << 20, ' '), headers);
-        EXPECT_NE(response.status, 200);
+        EXPECT_EQ(json::parse(response.body).at("code"), 413) << response.body;
     } catch (const std::runtime_error&) {
     }
     EXPECT_CODE(api().get("/system/notice/query"), 200);
