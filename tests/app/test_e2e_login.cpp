@@ -1,4 +1,6 @@
 #include <QCheckBox>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -76,7 +78,11 @@ private Q_SLOTS:
         waitForResult(Registry::find<HttpService>().post(
             "/usercenter/reset/password", QJsonObject{{"password", "lanxi-2026!"}, {"password_two", "lanxi-2026!"}}));
 
+        const std::string oldToken = token_storage::getToken().toStdString();
+        QCOMPARE(profileCodeWith(oldToken), 200);
         Registry::find<UserInfoController>().logout();
+        // The server ended that login: its token no longer works.
+        QTRY_COMPARE(profileCodeWith(oldToken), 401);
         QVERIFY(!userinfo_storage::isLogin());
         QCOMPARE(token_storage::getToken(), QString());
         QVERIFY(!Registry::find<CredentialStore>().read("login"));
@@ -95,6 +101,13 @@ private Q_SLOTS:
     }
 
 private:
+    int profileCodeWith(const std::string &token) {
+        HttpHeaders headers = signedHeaders();
+        headers.emplace_back("Authorization", "Bearer " + token);
+        const auto reply = HttpClient(services_->server().port()).get("/api/usercenter/profile", headers);
+        return QJsonDocument::fromJson(QByteArray::fromStdString(reply.body)).object().value("code").toInt();
+    }
+
     void requestCode(PhoneLogin *page, const QString &mobile) {
         QTest::keyClicks(page->findChild<QLineEdit *>("smsMobile"), mobile);
         QTest::mouseClick(page->findChild<QPushButton *>("getCode"), Qt::LeftButton);

@@ -124,11 +124,36 @@ private Q_SLOTS:
         token_storage::setTokenInfo(QJsonObject{{"access_token", "a"}, {"refresh_token", "r"}});
         token_storage::setLastRefreshTokenTime("2024-03-15");
         nav_->navigator().toNamed("/uc/info");
+        // The backend's answer to the logout call, even a refusal, changes nothing on screen.
+        responder_->replyEnvelopeFor("/api/auth/logout", R"({"code":401,"message":"请登录"})");
         users.logout();
         QVERIFY(!users.isLogin());
         QVERIFY(!userinfo_storage::isLogin());
         QCOMPARE(token_storage::getToken(), QString());
         QVERIFY(!token_storage::getLastRefreshTokenTime());
+        QCOMPARE(nav_->navigator().depth(), 1);
+        QCOMPARE(nav_->navigator().topRoute(), QString("/"));
+
+        QTRY_COMPARE(responder_->count("/api/auth/logout"), 1);
+        const auto &sent = responder_->requests.last();
+        QCOMPARE(sent.method, QByteArray("POST"));
+        QCOMPARE(sent.header("Authorization"), QByteArray("Bearer a"));
+        QVERIFY(!sent.header("sign").isEmpty());
+        QTest::qWait(200);
+        QCOMPARE(Registry::find<Toast>().currentText(), QString());
+        QCOMPARE(nav_->navigator().depth(), 1);
+        QCOMPARE(nav_->navigator().topRoute(), QString("/"));
+    }
+
+    void logoutNeedsNoAnswer() {
+        start();
+        responder_->stall();
+        token_storage::setTokenInfo(QJsonObject{{"access_token", "a"}, {"refresh_token", "r"}});
+        Registry::find<UserInfoController>().logout();
+        QCOMPARE(token_storage::getToken(), QString());
+        QTRY_COMPARE(responder_->count("/api/auth/logout"), 1);
+        QTest::qWait(300);
+        QCOMPARE(Registry::find<Toast>().currentText(), QString());
         QCOMPARE(nav_->navigator().depth(), 1);
         QCOMPARE(nav_->navigator().topRoute(), QString("/"));
     }

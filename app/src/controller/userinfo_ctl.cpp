@@ -22,6 +22,7 @@ QString today() { return clock_now::now().date().toString(confi::inputFormat); }
 
 QString profilePath() { return QStringLiteral("/usercenter/profile"); }
 QString refreshPath() { return QStringLiteral("/auth/token/refresh"); }
+QString logoutPath() { return QStringLiteral("/auth/logout"); }
 QString textPlain() { return QStringLiteral("text/plain"); }
 
 }  // namespace
@@ -55,6 +56,10 @@ QCoro::Task<> UserInfoController::refreshUserInfo() {
 }
 
 void UserInfoController::logout() {
+    // Taken before the stores are cleared: the backend ends this login with it. Logging out
+    // itself never waits for the network.
+    if (const QString token = token_storage::getToken(); !token.isEmpty())
+        Registry::find<HttpService>().postAndForget(logoutPath(), token);
     userinfo_storage::clean();
     setUser(UserInfo());
     Registry::find<Navigator>().offAllNamed(QStringLiteral("/"));

@@ -103,6 +103,13 @@ QCoro::Task<QJsonValue> HttpService::post(QString path, QJsonValue data, QVarian
     return finish(network_.post(request(path, query, headers), bodyOf(data)));
 }
 
+void HttpService::postAndForget(const QString &path, const QString &token) {
+    RequestHeaders headers{{"Authorization", bearer(token)}, {"content-type", "application/json"}};
+    headers.append(createSignHeader());
+    QNetworkReply *reply = network_.post(request(path, {}, headers), QByteArrayLiteral("{}"));
+    connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+}
+
 QCoro::Task<QJsonValue> HttpService::uploadFile(QByteArray bytes) {
     auto *multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
     QHttpPart file;

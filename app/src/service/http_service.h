@@ -35,6 +35,9 @@ public:
                                  QString contentType = {});
     // The avatar upload: one multipart part "file", image/png, no file name.
     QCoro::Task<QJsonValue> uploadFile(QByteArray bytes);
+    // A signed POST of {} with this token, sent and forgotten: whatever the answer, even none, it
+    // shows nothing and opens nothing. For a call that must not depend on the network, as logout.
+    void postAndForget(const QString &path, const QString &token);
 
     // "time" (milliseconds since 1970) and "sign" (MD5 of time + signing key), and
     // "Authorization" when a token is given.
