@@ -98,15 +98,20 @@ thread_local bool holdingLease = false;
 } // namespace
 
 std::string storeMessage(const soci::soci_error& error) {
-    // PostgreSQL adds DETAIL and CONTEXT lines that can quote the values (a duplicate key, a
-    // parameter that did not convert); only the main lines are kept.
+    // PostgreSQL adds lines that can quote values (the refused row of a constraint, a parameter
+    // that did not convert) or the statement; only its main lines are kept.
+    const auto annotation = [](const std::string& line) {
+        static constexpr std::string_view prefixes[] = {"DETAIL:", "CONTEXT:", "HINT:", "QUERY:", "LINE "};
+        return std::any_of(std::begin(prefixes), std::end(prefixes),
+                           [&](std::string_view prefix) { return line.starts_with(prefix); }) ||
+               line.find_first_not_of(" ^") == std::string::npos;
+    };
     std::istringstream lines(error.get_error_message());
     std::string message;
     for (std::string line; std::getline(lines, line);) {
-        if (line.empty() || line.starts_with("DETAIL:") || line.starts_with("CONTEXT:") || line.starts_with("HINT:")) {
-            continue;
+        if (!annotation(line)) {
+            message += (message.empty() ? "" : " ") + line;
         }
-        message += (message.empty() ? "" : " ") + line;
     }
     return message;
 }
