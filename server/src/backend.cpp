@@ -2,6 +2,8 @@
 
 #include "account/outbox_sms_sender.h"
 #include "account/webhook_sms_sender.h"
+#include "crypto/secret_file.h"
+#include "crypto/secrets.h"
 #include "options/server_options.h"
 
 namespace {
@@ -23,20 +25,23 @@ Backend::Backend(const ServerOptions& options, Database& database)
       users_(database),
       smsCodes_(database),
       passwordFailures_(database),
+      rateLimits_(database),
       tokenStore_(database),
       content_(database),
       media_(options.dataDir / "media"),
       smsSender_(makeSmsSender(options)),
-      sms_(smsCodes_, *smsSender_, clock_),
+      sms_(smsCodes_, rateLimits_, *smsSender_, clock_, loadOrCreateSecret(options.dataDir / "code-key", hmacKeyBytes),
+           options.smsDailyCap),
       tokens_(tokenStore_, clock_),
-      passwordLogin_(users_, passwordFailures_, clock_),
-      authApi_(users_, sms_, passwordLogin_, tokens_, clock_),
-      systemApi_(content_, sms_),
-      userCenterApi_(users_, sms_, tokenStore_, media_),
+      passwordLogin_(users_, passwordFailures_, passwordHasher_, clock_),
+      addressLimiter_(rateLimits_, options.addressLimits, clock_),
+      authApi_(users_, sms_, passwordLogin_, tokens_, addressLimiter_, clock_),
+      systemApi_(content_, sms_, addressLimiter_),
+      userCenterApi_(users_, sms_, tokenStore_, media_, passwordHasher_),
       mediaApi_(media_),
       router_(SignatureCheck(options.signKey, clock_), [this](const std::string& token) -> std::optional<Caller> {
           const auto owner = tokens_.owner(token);
-          return owner ? std::optional(Caller{owner->userId, owner->loginId}) : std::nullopt;
+          return owner ? std::optional(Caller{owner->userId, owner->loginId, owner->isStaff}) : std::nullopt;
       }) {
     authApi_.registerRoutes(router_, options.apiPrefix);
     systemApi_.registerRoutes(router_, options.apiPrefix);

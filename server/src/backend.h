@@ -1,5 +1,7 @@
 #pragma once
 
+#include "account/address_limiter.h"
+#include "account/password_hasher.h"
 #include "account/password_login.h"
 #include "account/sms_sender.h"
 #include "account/sms_service.h"
@@ -13,6 +15,7 @@
 #include "store/content_store.h"
 #include "store/media_files.h"
 #include "store/password_failure_store.h"
+#include "store/rate_limit_store.h"
 #include "store/sms_code_store.h"
 #include "store/token_store.h"
 #include "store/user_store.h"
@@ -35,13 +38,16 @@ private:
     UserStore users_;
     SmsCodeStore smsCodes_;
     PasswordFailureStore passwordFailures_;
+    RateLimitStore rateLimits_;
     TokenStore tokenStore_;
     ContentStore content_;
     MediaFiles media_;
     std::unique_ptr<SmsSender> smsSender_;
     SmsService sms_;
     TokenService tokens_;
+    PasswordHasher passwordHasher_;
     PasswordLogin passwordLogin_;
+    AddressLimiter addressLimiter_;
     AuthApi authApi_;
     SystemApi systemApi_;
     UserCenterApi userCenterApi_;

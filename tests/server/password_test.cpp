@@ -44,20 +44,33 @@ TEST_P(PasswordTest, PasswordRules) {
     EXPECT_CODE(passwordLogin(number, "岚溪理财的新密码"), 200);
 }
 
-TEST_P(PasswordTest, LoginByPasswordAndTheSameMessageForEveryWrongPair) {
+TEST_P(PasswordTest, LoginByPassword) {
     login(number);
-    EXPECT_NE(passwordLogin(number, "whatever1").at("message").get<std::string>().find("短信"), std::string::npos);
     ASSERT_CODE(setPassword("right-password", "right-password"), 200);
 
     const json ok = passwordLogin(number, "right-password");
     ASSERT_CODE(ok, 200);
     useToken(ok.at("data").at("access_token"));
     EXPECT_EQ(api().get("/usercenter/profile").at("data").at("telephone"), number);
+}
 
-    const json wrongPassword = passwordLogin(number, "wrong-password");
-    const json unknownNumber = passwordLogin("13900139000", "right-password");
-    EXPECT_CODE(wrongPassword, 400);
-    EXPECT_EQ(wrongPassword, unknownNumber);
+// Whether a number is registered, and whether it has a password, shows neither in the answer
+// nor in what a failure costs: each counts towards the same lock-out.
+TEST_P(PasswordTest, UnknownNumberNumberWithoutPasswordAndWrongPasswordAreAlike) {
+    const std::string withoutPassword = "13700137000";
+    const std::string unknown = "13900139000";
+    login(withoutPassword);
+    login(number);
+    ASSERT_CODE(setPassword("right-password", "right-password"), 200);
+
+    const json expected{{"code", 400}, {"message", "手机号或密码错误"}, {"data", nullptr}};
+    for (const std::string& telephone : {number, withoutPassword, unknown}) {
+        SCOPED_TRACE(telephone);
+        for (int i = 0; i < 10; ++i) {
+            ASSERT_EQ(passwordLogin(telephone, "wrong-password"), expected) << "try " << i + 1;
+        }
+        EXPECT_CODE(passwordLogin(telephone, "wrong-password"), 429);
+    }
 }
 
 TEST_P(PasswordTest, TenFailuresLockTheNumberForFifteenMinutes) {

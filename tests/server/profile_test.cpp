@@ -68,9 +68,12 @@ TEST_P(ProfileTest, MobileChangesWithACodeForTheNewNumber) {
         return api().post("/system/sms/send?telephone=" + telephone + "&event=changeMobile");
     };
     ASSERT_CODE(sendCode("13900139000"), 200);
-    const json taken = api().post("/usercenter/update/mobile",
-                                  {{"mobile", "13900139000"}, {"code", latestSmsCode(server().dataDir(), "13900139000").value()}});
-    EXPECT_CODE(taken, 409);
+    const std::string takenCode = latestSmsCode(server().dataDir(), "13900139000").value();
+    // Without the number's code nobody learns that another account has it.
+    const json guessed = api().post("/usercenter/update/mobile",
+                                    {{"mobile", "13900139000"}, {"code", takenCode == "000000" ? "111111" : "000000"}});
+    EXPECT_EQ(guessed, (json{{"code", 400}, {"message", "验证码错误"}, {"data", nullptr}}));
+    EXPECT_CODE(api().post("/usercenter/update/mobile", {{"mobile", "13900139000"}, {"code", takenCode}}), 409);
     EXPECT_EQ(profile().at("telephone"), number);
 
     ASSERT_CODE(sendCode("13700137000"), 200);

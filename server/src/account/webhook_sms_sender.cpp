@@ -4,11 +4,17 @@
 #include <asio/ssl.hpp>
 #include <nlohmann/json.hpp>
 
+#include <future>
 #include <stdexcept>
+#include <thread>
+#include <type_traits>
 
 namespace {
 
 using asio::ip::tcp;
+
+// The status line and headers are all that is read of a reply; a gateway that sends more is cut.
+constexpr std::size_t maxReplyBytes = 64 * 1024;
 
 std::string formatRequest(const HttpUrl& url, const std::string& body) {
     const bool ipv6 = url.host.find(':') != std::string::npos;
@@ -30,82 +36,146 @@ int statusOf(const std::string& response) {
     }
 }
 
-// Writes the request and reads the whole reply on an already connected stream. The caller's
-// io_context runs the chain under its deadline.
+using TlsStream = asio::ssl::stream<tcp::socket>;
+
+// One POST to the webhook: name lookup, connection, TLS handshake for https, request and reply,
+// as one chain of handlers on the sender's network thread. It keeps itself alive until its last
+// handler has run, so that a caller who stopped waiting leaves nothing dangling: a name lookup
+// blocked in the system resolver cannot be interrupted, only abandoned.
 template <typename Stream>
-void exchange(Stream& stream, const std::string& request, std::string& response, asio::error_code& failure) {
-    asio::async_write(stream, asio::buffer(request), [&](asio::error_code error, std::size_t) {
-        if (error) {
-            failure = error;
-            return;
-        }
-        asio::async_read(stream, asio::dynamic_buffer(response), [&](asio::error_code readError, std::size_t) {
-            // The server ends the reply by closing; only a failure before any reply counts.
-            if (response.empty()) {
-                failure = readError;
-            }
-        });
-    });
-}
-
-class Exchange {
+class Exchange : public std::enable_shared_from_this<Exchange<Stream>> {
 public:
-    Exchange(const HttpUrl& url, std::chrono::seconds timeout) : url_(url), timeout_(timeout) {}
+    template <typename... StreamArgs>
+    Exchange(asio::io_context& io, const HttpUrl& url, std::string request, StreamArgs&... streamArgs)
+        : url_(url), request_(std::move(request)), resolver_(io), stream_(io, streamArgs...) {}
 
-    std::string run(const std::string& request) {
-        tcp::resolver resolver(io_);
-        const auto endpoints = resolver.resolve(url_.host, std::to_string(url_.port));
-        if (url_.https) {
-            asio::ssl::context tls(asio::ssl::context::tls_client);
-            tls.set_default_verify_paths();
-            asio::ssl::stream<tcp::socket> stream(io_, tls);
-            stream.set_verify_mode(asio::ssl::verify_peer);
-            stream.set_verify_callback(asio::ssl::host_name_verification(url_.host));
-            SSL_set_tlsext_host_name(stream.native_handle(), url_.host.c_str());
-            asio::async_connect(stream.lowest_layer(), endpoints, [&](asio::error_code error, const tcp::endpoint&) {
-                if (error) {
-                    failure_ = error;
-                    return;
-                }
-                stream.async_handshake(asio::ssl::stream_base::client, [&](asio::error_code handshakeError) {
-                    handshakeError ? void(failure_ = handshakeError) : exchange(stream, request, response_, failure_);
-                });
-            });
-            finish();
-        } else {
-            tcp::socket socket(io_);
-            asio::async_connect(socket, endpoints, [&](asio::error_code error, const tcp::endpoint&) {
-                error ? void(failure_ = error) : exchange(socket, request, response_, failure_);
-            });
-            finish();
+    // The reply, once the gateway has closed the connection.
+    std::future<std::string> start() {
+        if constexpr (std::is_same_v<Stream, TlsStream>) {
+            stream_.set_verify_mode(asio::ssl::verify_peer);
+            stream_.set_verify_callback(asio::ssl::host_name_verification(url_.host));
+            SSL_set_tlsext_host_name(stream_.native_handle(), url_.host.c_str());
         }
-        return response_;
+        auto reply = done_.get_future();
+        resolver_.async_resolve(url_.host, std::to_string(url_.port),
+                                [self = this->shared_from_this()](asio::error_code error,
+                                                                  const tcp::resolver::results_type& endpoints) {
+                                    error ? self->fail(error) : self->connect(endpoints);
+                                });
+        return reply;
+    }
+
+    // Ends the chain at the deadline; runs on the network thread.
+    void cancel() {
+        resolver_.cancel();
+        asio::error_code ignored;
+        stream_.lowest_layer().close(ignored);
+        fail(asio::error::timed_out);
     }
 
 private:
-    void finish() {
-        io_.run_for(timeout_);
-        if (!io_.stopped()) {
-            throw std::runtime_error("no reply within " + std::to_string(timeout_.count()) + " s");
-        }
-        if (failure_) {
-            throw std::runtime_error(failure_.message());
+    void connect(const tcp::resolver::results_type& endpoints) {
+        asio::async_connect(stream_.lowest_layer(), endpoints,
+                            [self = this->shared_from_this()](asio::error_code error, const tcp::endpoint&) {
+                                error ? self->fail(error) : self->handshake();
+                            });
+    }
+
+    void handshake() {
+        if constexpr (std::is_same_v<Stream, TlsStream>) {
+            stream_.async_handshake(asio::ssl::stream_base::client,
+                                    [self = this->shared_from_this()](asio::error_code error) {
+                                        error ? self->fail(error) : self->write();
+                                    });
+        } else {
+            write();
         }
     }
 
-    const HttpUrl& url_;
-    std::chrono::seconds timeout_;
-    asio::io_context io_;
-    asio::error_code failure_;
+    void write() {
+        asio::async_write(stream_, asio::buffer(request_),
+                          [self = this->shared_from_this()](asio::error_code error, std::size_t) {
+                              error ? self->fail(error) : self->read();
+                          });
+    }
+
+    void read() {
+        asio::async_read(stream_, asio::dynamic_buffer(response_, maxReplyBytes),
+                         [self = this->shared_from_this()](asio::error_code error, std::size_t) {
+                             // The gateway ends its reply by closing; only a failure before any
+                             // reply counts.
+                             self->response_.empty() ? self->fail(error) : self->finish();
+                         });
+    }
+
+    void finish() {
+        if (!settled_) {
+            settled_ = true;
+            done_.set_value(response_);
+        }
+    }
+
+    void fail(asio::error_code error) {
+        if (!settled_) {
+            settled_ = true;
+            done_.set_exception(std::make_exception_ptr(std::runtime_error(error.message())));
+        }
+    }
+
+    const HttpUrl url_;
+    const std::string request_;
+    tcp::resolver resolver_;
+    Stream stream_;
     std::string response_;
+    std::promise<std::string> done_;
+    bool settled_ = false;  // touched on the network thread only
 };
 
 } // namespace
 
+// The thread that runs every exchange, and the TLS settings they share.
+class WebhookSmsSender::Network {
+public:
+    Network() : guard_(asio::make_work_guard(io_)), thread_([this] { io_.run(); }) {
+        tls_.set_default_verify_paths();
+    }
+    ~Network() {
+        guard_.reset();
+        io_.stop();
+        thread_.join();
+    }
+
+    std::string post(const HttpUrl& url, const std::string& request, std::chrono::seconds timeout) {
+        return url.https ? run(std::make_shared<Exchange<TlsStream>>(io_, url, request, tls_), timeout)
+                         : run(std::make_shared<Exchange<tcp::socket>>(io_, url, request), timeout);
+    }
+
+private:
+    template <typename Stream>
+    std::string run(const std::shared_ptr<Exchange<Stream>>& exchange, std::chrono::seconds timeout) {
+        auto reply = exchange->start();
+        if (reply.wait_for(timeout) != std::future_status::ready) {
+            asio::post(io_, [exchange] { exchange->cancel(); });
+            throw std::runtime_error("no reply within " + std::to_string(timeout.count()) + " s");
+        }
+        return reply.get();
+    }
+
+    asio::io_context io_;
+    asio::ssl::context tls_{asio::ssl::context::tls_client};
+    asio::executor_work_guard<asio::io_context::executor_type> guard_;
+    std::thread thread_;
+};
+
+WebhookSmsSender::WebhookSmsSender(HttpUrl url, std::chrono::seconds timeout)
+    : url_(std::move(url)), timeout_(timeout), network_(std::make_unique<Network>()) {}
+
+WebhookSmsSender::~WebhookSmsSender() = default;
+
 void WebhookSmsSender::send(const std::string& telephone, const std::string& code, const std::string& event) {
     const std::string body = nlohmann::json{{"telephone", telephone}, {"code", code}, {"event", event}}.dump();
     try {
-        const int status = statusOf(Exchange(url_, timeout_).run(formatRequest(url_, body)));
+        const int status = statusOf(network_->post(url_, formatRequest(url_, body), timeout_));
         if (status < 200 || status > 299) {
             throw std::runtime_error("answered with status " + std::to_string(status));
         }

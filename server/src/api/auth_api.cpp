@@ -1,6 +1,8 @@
 #include "api/auth_api.h"
 
+#include "account/address_limiter.h"
 #include "account/password_login.h"
+#include "account/security_log.h"
 #include "account/sms_service.h"
 #include "account/token_service.h"
 #include "domain/clock.h"
@@ -29,8 +31,7 @@ std::string mobileOf(const JsonBody& body) {
 }
 
 std::string platformOf(const JsonBody& body) {
-    std::string platform = body.optionalText("platform");
-    return platform.substr(0, platformLength);
+    return firstCharacters(body.optionalText("platform"), platformLength);
 }
 
 } // namespace
@@ -39,25 +40,33 @@ void AuthApi::registerRoutes(Router& router, const std::string& prefix) {
     router.add("POST", prefix + "/auth/web/login", [this](const Request& r) { return smsLogin(r); });
     router.add("POST", prefix + "/auth/login", [this](const Request& r) { return passwordLogin(r); });
     router.add("POST", prefix + "/auth/token/refresh", [this](const Request& r) { return refresh(r); });
+    router.add("POST", prefix + "/auth/logout", [this](const Request& r) { return logout(r); },
+               RouteOptions{.needsLogin = true});
 }
 
 Reply AuthApi::smsLogin(const Request& request) {
+    // Every field is read and checked first: a refusal after the check would waste the code.
     const JsonBody body(request.body);
     const std::string mobile = mobileOf(body);
     const std::string code = body.text("code");
-    sms_.verify(mobile, "loginOrReg", code);
+    const std::string platform = platformOf(body);
+    addresses_.admitCodeLogin(request.clientAddress);
+    sms_.verify(mobile, "loginOrReg", code, request.clientAddress);
     const User user = users_.findOrCreate(mobile, clock_.now());
     if (!user.isActive) {
         throw Refusal(403, "该账号已停用");
     }
-    return Reply::ok(tokenJson(tokens_.startLogin(user.id, platformOf(body))));
+    return Reply::ok(tokenJson(tokens_.startLogin(user.id, platform)));
 }
 
 Reply AuthApi::passwordLogin(const Request& request) {
     const JsonBody body(request.body);
     const std::string mobile = mobileOf(body);
-    const User user = passwords_.authenticate(mobile, body.text("password"));
-    return Reply::ok(tokenJson(tokens_.startLogin(user.id, platformOf(body))));
+    const std::string password = body.text("password");
+    const std::string platform = platformOf(body);
+    addresses_.admitPasswordLogin(request.clientAddress);
+    const User user = passwords_.authenticate(mobile, password, request.clientAddress);
+    return Reply::ok(tokenJson(tokens_.startLogin(user.id, platform)));
 }
 
 Reply AuthApi::refresh(const Request& request) {
@@ -67,5 +76,19 @@ Reply AuthApi::refresh(const Request& request) {
     if (first == std::string::npos) {
         throw Refusal(400, "缺少刷新令牌");
     }
-    return Reply::ok(tokenJson(tokens_.refresh(request.body.substr(first, last - first + 1))));
+    try {
+        return Reply::ok(tokenJson(tokens_.refresh(request.body.substr(first, last - first + 1))));
+    } catch (const Refusal& refusal) {
+        // TokenService tells a reused refresh token (whose whole login it has just ended) only by
+        // this message; the user is not known here.
+        if (std::string_view(refusal.what()) == "登录凭证已失效，请重新登录") {
+            logSecurityEvent("token-reuse", std::nullopt, request.clientAddress);
+        }
+        throw;
+    }
+}
+
+Reply AuthApi::logout(const Request& request) {
+    tokens_.revokeLogin(request.caller.value().loginId);
+    return Reply{200, "已退出登录", nullptr};
 }

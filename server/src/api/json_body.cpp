@@ -1,9 +1,11 @@
 #include "api/json_body.h"
 
 #include "domain/refusal.h"
+#include "domain/text_rules.h"
 #include "http/request.h"
 
 JsonBody::JsonBody(const std::string& body) : object_(nlohmann::json::parse(body, nullptr, false)) {
+    // The parser also refuses ill-formed UTF-8 and lone surrogates in \u escapes.
     if (object_.is_discarded()) {
         throw Refusal(400, "请求内容不是有效的 JSON");
     }
@@ -12,7 +14,7 @@ JsonBody::JsonBody(const std::string& body) : object_(nlohmann::json::parse(body
     }
 }
 
-std::string JsonBody::text(const std::string& name) const {
+std::string JsonBody::checkedText(const std::string& name, bool multiLine) const {
     const auto found = object_.find(name);
     if (found == object_.end() || found->is_null()) {
         throw Refusal(400, "缺少字段 " + name);
@@ -20,7 +22,19 @@ std::string JsonBody::text(const std::string& name) const {
     if (!found->is_string()) {
         throw Refusal(400, "字段 " + name + " 应为文本");
     }
-    return found->get<std::string>();
+    std::string value = found->get<std::string>();
+    if (!isPlainText(value, multiLine)) {
+        throw Refusal(400, "字段 " + name + " 含有不允许的字符");
+    }
+    return value;
+}
+
+std::string JsonBody::text(const std::string& name) const {
+    return checkedText(name, false);
+}
+
+std::string JsonBody::multiLineText(const std::string& name) const {
+    return checkedText(name, true);
 }
 
 std::string JsonBody::optionalText(const std::string& name) const {

@@ -1,5 +1,6 @@
 #include "api/system_api.h"
 
+#include "account/address_limiter.h"
 #include "account/sms_service.h"
 #include "api/json_body.h"
 #include "domain/refusal.h"
@@ -13,7 +14,8 @@ void SystemApi::registerRoutes(Router& router, const std::string& prefix) {
 }
 
 Reply SystemApi::sendSms(const Request& request) {
-    sms_.send(queryText(request, "telephone"), queryText(request, "event"));
+    addresses_.admitCodeSend(request.clientAddress);
+    sms_.send(queryText(request, "telephone"), queryText(request, "event"), request.clientAddress);
     return Reply{200, "验证码已发送", nullptr};
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+class AddressLimiter;
 class ContentStore;
 class Router;
 class SmsService;
@@ -11,7 +12,8 @@ struct Request;
 // "/system/…": SMS codes, the settings texts and the notices.
 class SystemApi {
 public:
-    SystemApi(ContentStore& content, SmsService& sms) : content_(content), sms_(sms) {}
+    SystemApi(ContentStore& content, SmsService& sms, AddressLimiter& addresses)
+        : content_(content), sms_(sms), addresses_(addresses) {}
 
     void registerRoutes(Router& router, const std::string& prefix);
 
@@ -22,4 +24,5 @@ public:
 private:
     ContentStore& content_;
     SmsService& sms_;
+    AddressLimiter& addresses_;
 };

@@ -1,5 +1,7 @@
 #include "api/user_center_api.h"
 
+#include "account/password_hasher.h"
+#include "account/security_log.h"
 #include "account/sms_service.h"
 #include "api/json_body.h"
 #include "api/multipart_form.h"
@@ -15,6 +17,8 @@
 namespace {
 
 constexpr std::size_t nicknameMax = 20;
+// Avatars are served from "/media/<file>", outside the API prefix.
+constexpr const char* mediaPrefix = "/media/";
 constexpr std::size_t passwordMin = 8;
 constexpr std::size_t passwordMax = 30;
 
@@ -27,15 +31,12 @@ nlohmann::json profileJson(const User& user) {
             {"avatar", user.avatar}, {"is_active", user.isActive},  {"is_staff", user.isStaff}};
 }
 
+// `nickname` has passed JsonBody's text checks, so it is valid UTF-8.
 void checkNickname(const std::string& nickname) {
-    const auto length = utf8Length(nickname);
-    if (!length) {
-        throw Refusal(400, "字段 nickname 不是有效的 UTF-8 文本");
-    }
     if (isBlank(nickname)) {
         throw Refusal(400, "请输入昵称");
     }
-    if (*length > nicknameMax) {
+    if (utf8Length(nickname).value_or(0) > nicknameMax) {
         throw Refusal(400, "昵称长度不能超过20");
     }
 }
@@ -65,6 +66,11 @@ void UserCenterApi::registerRoutes(Router& router, const std::string& prefix) {
                upload);
 }
 
+// Whoever else holds a login of this user (a lost laptop) is logged out; this one stays.
+void UserCenterApi::endOtherLogins(const Request& request) {
+    tokens_.revokeOtherLogins(callerId(request), request.caller->loginId);
+}
+
 Reply UserCenterApi::currentProfile(const Request& request) {
     const auto user = users_.byId(callerId(request));
     if (!user) {
@@ -88,9 +94,9 @@ Reply UserCenterApi::resetPassword(const Request& request) {
     const JsonBody body(request.body);
     const std::string password = body.text("password");
     checkPassword(password, body.text("password_two"));
-    users_.setPasswordHash(callerId(request), hashPassword(password));
-    // Whoever else holds a login of this user (a lost laptop) is logged out; this one stays.
-    tokens_.revokeOtherLogins(callerId(request), request.caller->loginId);
+    users_.setPasswordHash(callerId(request), hasher_.hash(password));
+    endOtherLogins(request);
+    logSecurityEvent("password-change", callerId(request), request.clientAddress);
     return Reply{200, "密码已修改", nullptr};
 }
 
@@ -101,15 +107,13 @@ Reply UserCenterApi::updateMobile(const Request& request) {
     if (!isMainlandMobile(mobile)) {
         throw Refusal(400, "请输入正确的手机号码");
     }
-    const auto holder = users_.byTelephone(mobile);
-    if (holder && holder->id != callerId(request)) {
-        throw Refusal(409, "该手机号已被其他账号使用");
-    }
-    sms_.verify(mobile, "changeMobile", code);
-    // Checked again by the update itself, for another user taking the number meanwhile.
+    // Only someone who holds the number learns whether another account has it.
+    sms_.verify(mobile, "changeMobile", code, request.clientAddress);
     if (!users_.setTelephone(callerId(request), mobile)) {
         throw Refusal(409, "该手机号已被其他账号使用");
     }
+    endOtherLogins(request);
+    logSecurityEvent("number-change", callerId(request), request.clientAddress);
     return currentProfile(request);
 }
 
@@ -124,6 +128,19 @@ Reply UserCenterApi::updateAvatar(const Request& request) {
     if (!isWellFormedPng(*file)) {
         throw Refusal(400, "头像必须是 PNG 图片");
     }
-    users_.setAvatar(callerId(request), "/media/" + media_.savePng(*file));
+    replaceAvatar(callerId(request), *file);
     return currentProfile(request);
+}
+
+// One replacement at a time, so that a file found unused is not deleted while another user is
+// just taking the same image.
+void UserCenterApi::replaceAvatar(std::int64_t userId, const std::string& png) {
+    const std::lock_guard lock(avatarMutex_);
+    const auto user = users_.byId(userId);
+    const std::string avatar = mediaPrefix + media_.savePng(png);
+    users_.setAvatar(userId, avatar);
+    const std::string previous = user ? user->avatar : std::string();
+    if (previous.starts_with(mediaPrefix) && previous != avatar && !users_.avatarInUse(previous)) {
+        media_.remove(previous.substr(std::string_view(mediaPrefix).size()));
+    }
 }

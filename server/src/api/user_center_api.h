@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <mutex>
 #include <string>
 
 class MediaFiles;
+class PasswordHasher;
 class Router;
 class SmsService;
 class TokenStore;
@@ -16,8 +19,8 @@ class UserCenterApi {
 public:
     static constexpr std::size_t avatarLimit = std::size_t{2} << 20;
 
-    UserCenterApi(UserStore& users, SmsService& sms, TokenStore& tokens, MediaFiles& media)
-        : users_(users), sms_(sms), tokens_(tokens), media_(media) {}
+    UserCenterApi(UserStore& users, SmsService& sms, TokenStore& tokens, MediaFiles& media, PasswordHasher& hasher)
+        : users_(users), sms_(sms), tokens_(tokens), media_(media), hasher_(hasher) {}
 
     void registerRoutes(Router& router, const std::string& prefix);
 
@@ -29,9 +32,13 @@ public:
 
 private:
     Reply currentProfile(const Request& request);
+    void endOtherLogins(const Request& request);
+    void replaceAvatar(std::int64_t userId, const std::string& png);
 
     UserStore& users_;
     SmsService& sms_;
     TokenStore& tokens_;
     MediaFiles& media_;
+    PasswordHasher& hasher_;
+    std::mutex avatarMutex_;
 };

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <stdexcept>
+#include <string>
 
 std::string randomToken() {
     std::array<unsigned char, 32> bytes{};
@@ -22,13 +23,36 @@ std::string randomDigits(int count) {
     return digits;
 }
 
-std::string sha256Hex(std::string_view text) {
-    std::array<unsigned char, crypto_hash_sha256_BYTES> digest{};
-    crypto_hash_sha256(digest.data(), reinterpret_cast<const unsigned char*>(text.data()), text.size());
-    std::string hex(digest.size() * 2 + 1, '\0');
-    sodium_bin2hex(hex.data(), hex.size(), digest.data(), digest.size());
+namespace {
+
+template <std::size_t size>
+std::string hexOf(const std::array<unsigned char, size>& bytes) {
+    std::string hex(bytes.size() * 2 + 1, '\0');
+    sodium_bin2hex(hex.data(), hex.size(), bytes.data(), bytes.size());
     hex.pop_back();
     return hex;
+}
+
+const unsigned char* bytesOf(std::string_view text) {
+    return reinterpret_cast<const unsigned char*>(text.data());
+}
+
+} // namespace
+
+std::string sha256Hex(std::string_view text) {
+    std::array<unsigned char, crypto_hash_sha256_BYTES> digest{};
+    crypto_hash_sha256(digest.data(), bytesOf(text), text.size());
+    return hexOf(digest);
+}
+
+std::string hmacSha256Hex(std::string_view key, std::string_view text) {
+    static_assert(hmacKeyBytes == crypto_auth_hmacsha256_KEYBYTES);
+    if (key.size() != hmacKeyBytes) {
+        throw std::invalid_argument("an HMAC key must have " + std::to_string(hmacKeyBytes) + " bytes");
+    }
+    std::array<unsigned char, crypto_auth_hmacsha256_BYTES> mac{};
+    crypto_auth_hmacsha256(mac.data(), bytesOf(text), text.size(), bytesOf(key));
+    return hexOf(mac);
 }
 
 bool equalInConstantTime(std::string_view a, std::string_view b) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,9 @@ std::string randomToken();
 std::string randomDigits(int count);
 // Lower-case hex SHA-256 of `text`.
 std::string sha256Hex(std::string_view text);
+// Lower-case hex HMAC-SHA-256 of `text` under a key of `hmacKeyBytes` bytes.
+constexpr std::size_t hmacKeyBytes = 32;
+std::string hmacSha256Hex(std::string_view key, std::string_view text);
 // Equal length and bytes, in time that depends on the length only.
 bool equalInConstantTime(std::string_view a, std::string_view b);
 

@@ -1,10 +1,13 @@
 #include "options/data_dir.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <stdexcept>
 
 namespace {
@@ -16,6 +19,31 @@ std::filesystem::path absoluteFromEnv(const char* name) {
         return {};
     }
     return value;
+}
+
+// The folder holds the database, the code key and the outbox: whoever else may read it could
+// read those too.
+void narrowToOwner(const std::filesystem::path& dir) {
+    struct stat info {};
+    if (::stat(dir.c_str(), &info) != 0) {
+        throw std::runtime_error("cannot read the mode of data folder " + dir.string() + ": " + std::strerror(errno));
+    }
+    const mode_t mode = info.st_mode & 07777;
+    if ((mode & 077) == 0) {
+        return;
+    }
+    // A shared folder such as /tmp is no place for the data, and narrowing it would break others.
+    if ((mode & S_ISVTX) != 0 || info.st_uid != ::geteuid()) {
+        throw std::runtime_error("data folder " + dir.string() +
+                                 " is shared with other users; give --data-dir a folder of its own");
+    }
+    if (::chmod(dir.c_str(), 0700) != 0) {
+        throw std::runtime_error("cannot narrow data folder " + dir.string() + ": " + std::strerror(errno));
+    }
+    char modes[32];
+    std::snprintf(modes, sizeof modes, "from %04o to 0700", static_cast<unsigned>(mode));
+    std::cerr << "lanxi-server: data folder " << dir.string() << " was open to other users; narrowed its mode "
+              << modes << std::endl;
 }
 
 } // namespace
@@ -33,6 +61,7 @@ std::filesystem::path defaultDataDir() {
 void ensurePrivateDirectory(const std::filesystem::path& dir) {
     std::error_code error;
     if (std::filesystem::is_directory(dir, error)) {
+        narrowToOwner(dir);
         return;
     }
     if (dir.has_parent_path()) {

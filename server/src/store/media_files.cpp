@@ -38,8 +38,11 @@ std::string MediaFiles::savePng(const std::string& bytes) {
     if (std::filesystem::exists(path)) {
         return name;
     }
-    std::filesystem::create_directories(dir_);
-    // Written under a unique temporary name and renamed, so a reader never sees half a file.
+    if (::mkdir(dir_.c_str(), 0700) != 0 && errno != EEXIST) {
+        throw std::runtime_error("cannot create " + dir_.string() + ": " + std::strerror(errno));
+    }
+    // Written under a unique temporary name (mode 0600) and renamed, so a reader never sees half
+    // a file.
     std::string temporary = (dir_ / (name + ".XXXXXX")).string();
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) {
@@ -69,4 +72,11 @@ std::optional<std::string> MediaFiles::read(const std::string& name) const {
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
+}
+
+void MediaFiles::remove(const std::string& name) {
+    if (isValidName(name)) {
+        std::error_code ignored;  // already gone is as good as deleted
+        std::filesystem::remove(dir_ / name, ignored);
+    }
 }
