@@ -1,5 +1,6 @@
 // The database under faults and races: code sends racing for one number, store errors in the
-// log, a PostgreSQL restart under a running server, and statements prepared once per session.
+// log, a PostgreSQL restart under a running server, statements prepared once per session; and
+// the earlier access tokens of a login after a refresh.
 
 #include "pg_cluster.h"
 #include "server_test_base.h"
@@ -179,6 +180,25 @@ TEST_P(StoreTest, StoreErrorsAreLoggedWithoutBoundValues) {
         EXPECT_EQ(log.find(number), std::string::npos) << log;
         EXPECT_EQ(log.find(code), std::string::npos) << log;
         EXPECT_CODE(loginWith(number, code), 200);  // nothing was spent on the failed try
+    }
+}
+
+TEST_P(StoreTest, PreviousAccessTokenLastsAMinuteAfterARefresh) {
+    using namespace std::chrono_literals;
+    const json first = login("13800138050");
+    const json second = json::parse(
+        api().send("POST", "/auth/token/refresh", first.at("refresh_token").get<std::string>(), "text/plain").body);
+    ASSERT_CODE(second, 200);
+    const std::string previous = first.at("access_token");
+    const std::string next = second.at("data").at("access_token");
+
+    for (const auto& [offset, previousCode] : {std::pair{50s, 200}, std::pair{61s, 401}}) {
+        SCOPED_TRACE(std::to_string(offset.count()) + " s after the refresh");
+        restartWithClockOffset(offset);
+        useToken(previous);
+        EXPECT_CODE(api().get("/usercenter/profile"), previousCode);
+        useToken(next);
+        EXPECT_CODE(api().get("/usercenter/profile"), 200);
     }
 }
 
