@@ -115,9 +115,7 @@ TEST_P(AbuseTest, ParallelPasswordGuessesGetNoMoreThanTenTries) {
     EXPECT_LE(wins, 1u);
     EXPECT_LE(wins + judgedWrong, 10u);
     EXPECT_EQ(wins + judgedWrong + locked + busy, guesses.size());
-    if (wins + judgedWrong == 10) {
-        EXPECT_EQ(countOf(log(), "security: password-lockout user="), locked);
-    }
+    EXPECT_EQ(countOf(log(), "security: password-lockout user="), locked);
 }
 
 TEST_P(AbuseTest, EachAddressLimitRefusesWithCode429AndALogLine) {

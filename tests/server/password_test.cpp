@@ -82,6 +82,10 @@ TEST_P(PasswordTest, TenFailuresLockTheNumberForFifteenMinutes) {
     const json locked = passwordLogin(number, "right-password");
     EXPECT_CODE(locked, 429);
     EXPECT_NE(locked.at("message").get<std::string>().find("15"), std::string::npos);
+    const std::string userId = api().get("/usercenter/profile").at("data").at("id").dump();
+    EXPECT_NE(server().process().standardError().find("security: password-lockout user=" + userId +
+                                                      " address=127.0.0.1\n"),
+              std::string::npos);
     EXPECT_CODE(passwordLogin("13900139000", "anything-else"), 400);  // other numbers are not locked
 
     restartWithClockOffset(15min + 1s);

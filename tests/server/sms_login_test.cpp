@@ -94,6 +94,8 @@ TEST_P(SmsLoginTest, FiveWrongTriesUseTheCodeUp) {
         EXPECT_CODE(loginWith(wrong(code)), 400);
     }
     EXPECT_CODE(loginWith(code), 400);
+    EXPECT_NE(server().process().standardError().find("security: code-lockout user=- address=127.0.0.1\n"),
+              std::string::npos);
     // A new code works again.
     restartWithClockOffset(61s);
     ASSERT_CODE(send(number), 200);
