@@ -239,7 +239,7 @@ void Database::release(Session& session) {
 
 void Database::check(Session& session) {
     const std::uint64_t generation = faultGeneration_.load();
-    if (session.connected() && session.checkedGeneration == generation) {
+    if (session.connected() && session.checkedGeneration_ == generation) {
         return;
     }
     try {
@@ -249,7 +249,7 @@ void Database::check(Session& session) {
     } catch (const soci::soci_error& error) {
         throw StoreError("database unavailable: " + storeMessage(error));
     }
-    session.checkedGeneration = generation;
+    session.checkedGeneration_ = generation;
 }
 
 void Database::recover(Session& session, const soci::soci_error& error, bool retried) {
@@ -263,7 +263,7 @@ void Database::recover(Session& session, const soci::soci_error& error, bool ret
     } catch (const soci::soci_error& reconnectError) {
         throw StoreError("database unavailable: " + storeMessage(reconnectError));
     }
-    session.checkedGeneration = generation;
+    session.checkedGeneration_ = generation;
 }
 
 Transaction::Transaction(Session& session) : session_(session) {

@@ -65,6 +65,9 @@ public:
     // the same count): a SQLite transaction holds the write lock of the whole file from its start.
     void lockForTransaction(LockKind kind, const std::string& key);
 
+private:
+    friend class Database;
+
     // True when the connection answers a trivial query.
     bool alive();
     // Opens the connection again, dropping the statements prepared on the old one. Throws
@@ -72,10 +75,6 @@ public:
     void reconnect();
     bool connected() const { return connected_; }
 
-    // The fault generation of the pool this session was last checked in (see Database).
-    std::uint64_t checkedGeneration = 0;
-
-private:
     struct CachedStatement {
         virtual ~CachedStatement() = default;
     };
@@ -90,6 +89,8 @@ private:
     std::string connectString_;
     Dialect dialect_;
     bool connected_ = false;
+    // The fault generation of the pool this session was last checked in (see Database).
+    std::uint64_t checkedGeneration_ = 0;
     soci::session sql_;
     // After sql_, so that the statements go before their connection.
     std::unordered_map<std::type_index, std::unique_ptr<CachedStatement>> statements_;
