@@ -43,26 +43,6 @@ struct DeleteFailure {
     soci::statement statement;
 };
 
-// The failures of the number at or after `since`, after forgetting older ones.
-long long recentFailures(Session& session, const std::string& telephone, std::int64_t since) {
-    auto& forget = session.prepared<ForgetOldFailures>();
-    forget.telephone = telephone;
-    forget.since = since;
-    session.change(forget.statement);
-    auto& count = session.prepared<CountFailures>();
-    count.telephone = telephone;
-    session.fetchOne(count.statement);
-    return count.count;
-}
-
-long long insertFailure(Session& session, const std::string& telephone, std::int64_t at) {
-    auto& insert = session.prepared<InsertFailure>();
-    insert.telephone = telephone;
-    insert.at = at;
-    session.fetchOne(insert.statement);
-    return insert.id;
-}
-
 } // namespace
 
 std::optional<std::int64_t> PasswordFailureStore::claim(const std::string& telephone, std::int64_t now,
@@ -70,12 +50,23 @@ std::optional<std::int64_t> PasswordFailureStore::claim(const std::string& telep
     return database_.run([&](Session& session) -> std::optional<std::int64_t> {
         Transaction transaction(session);
         session.lockForTransaction(LockKind::passwordFailures, telephone);
-        if (recentFailures(session, telephone, since) >= max) {
+        // Failures older than the window are of no further use.
+        auto& forget = session.prepared<ForgetOldFailures>();
+        forget.telephone = telephone;
+        forget.since = since;
+        session.change(forget.statement);
+        auto& count = session.prepared<CountFailures>();
+        count.telephone = telephone;
+        session.fetchOne(count.statement);
+        if (count.count >= max) {
             return std::nullopt;
         }
-        const long long id = insertFailure(session, telephone, now);
+        auto& insert = session.prepared<InsertFailure>();
+        insert.telephone = telephone;
+        insert.at = now;
+        session.fetchOne(insert.statement);
         transaction.commit();
-        return id;
+        return insert.id;
     });
 }
 
@@ -85,12 +76,4 @@ void PasswordFailureStore::release(std::int64_t id) {
         remove.id = id;
         session.change(remove.statement);
     });
-}
-
-std::int64_t PasswordFailureStore::countSince(const std::string& telephone, std::int64_t since) {
-    return database_.run([&](Session& session) { return recentFailures(session, telephone, since); });
-}
-
-void PasswordFailureStore::add(const std::string& telephone, std::int64_t at) {
-    database_.run([&](Session& session) { insertFailure(session, telephone, at); });
 }

@@ -18,10 +18,6 @@ public:
     // Takes a claimed failure back, after a right password.
     void release(std::int64_t id);
 
-    // Failures of the number at or after `since`; older ones are forgotten on the way.
-    std::int64_t countSince(const std::string& telephone, std::int64_t since);
-    void add(const std::string& telephone, std::int64_t at);
-
 private:
     Database& database_;
 };
