@@ -85,5 +85,5 @@ TEST_P(SessionTest, PasswordChangeAndTokenReuseAreLogged) {
 
     EXPECT_EQ(security(), (std::vector<std::string>{"security: password-change user=" + userId.dump() +
                                                         " address=127.0.0.1",
-                                                    "security: token-reuse user=- address=127.0.0.1"}));
+                                                    "security: token-reuse user=" + userId.dump() + " address=127.0.0.1"}));
 }

@@ -1,5 +1,6 @@
 #include "account/token_service.h"
 
+#include "account/security_log.h"
 #include "crypto/secrets.h"
 #include "domain/refusal.h"
 
@@ -24,16 +25,18 @@ std::optional<TokenOwner> TokenService::owner(const std::string& accessToken) {
     return store_.accessOwner(sha256Hex(accessToken), clock_.now());
 }
 
-TokenPair TokenService::refresh(const std::string& refreshToken) {
+TokenPair TokenService::refresh(const std::string& refreshToken, const std::string& clientAddress) {
     TokenPairHashes hashes;
     TokenPair pair = newPair(hashes);
     const std::int64_t now = clock_.now();
-    switch (store_.rotate(sha256Hex(refreshToken), hashes, now, now + previousAccessGrace)) {
+    std::int64_t userId = 0;
+    switch (store_.rotate(sha256Hex(refreshToken), hashes, now, now + previousAccessGrace, userId)) {
     case TokenStore::Rotation::ok:
         return pair;
     case TokenStore::Rotation::expired:
         throw Refusal(401, "登录已过期，请重新登录");
     case TokenStore::Rotation::reused:
+        logSecurityEvent("token-reuse", userId, clientAddress);
         throw Refusal(401, "登录凭证已失效，请重新登录");
     case TokenStore::Rotation::unknown:
         break;

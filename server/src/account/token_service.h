@@ -28,8 +28,9 @@ public:
     TokenPair startLogin(std::int64_t userId, const std::string& platform);
     // The user (with the staff flag) and login of a live access token.
     std::optional<TokenOwner> owner(const std::string& accessToken);
-    // Throws Refusal 401 for an unknown, expired, revoked or reused refresh token.
-    TokenPair refresh(const std::string& refreshToken);
+    // Throws Refusal 401 for an unknown, expired, revoked or reused refresh token. A reused one
+    // ends its whole login and is logged as a security event from `clientAddress`.
+    TokenPair refresh(const std::string& refreshToken, const std::string& clientAddress);
     // Ends the login: its access and refresh tokens stop working.
     void revokeLogin(std::int64_t loginId);
 

@@ -76,16 +76,7 @@ Reply AuthApi::refresh(const Request& request) {
     if (first == std::string::npos) {
         throw Refusal(400, "缺少刷新令牌");
     }
-    try {
-        return Reply::ok(tokenJson(tokens_.refresh(request.body.substr(first, last - first + 1))));
-    } catch (const Refusal& refusal) {
-        // TokenService tells a reused refresh token (whose whole login it has just ended) only by
-        // this message; the user is not known here.
-        if (std::string_view(refusal.what()) == "登录凭证已失效，请重新登录") {
-            logSecurityEvent("token-reuse", std::nullopt, request.clientAddress);
-        }
-        throw;
-    }
+    return Reply::ok(tokenJson(tokens_.refresh(request.body.substr(first, last - first + 1), request.clientAddress)));
 }
 
 Reply AuthApi::logout(const Request& request) {

@@ -47,14 +47,15 @@ struct AccessOwnerQuery {
 
 struct RefreshTokenQuery {
     explicit RefreshTokenQuery(soci::session& sql)
-        : statement((sql.prepare << "SELECT t.login_id, t.expires_at, t.rotated, "
+        : statement((sql.prepare << "SELECT t.login_id, l.user_id, t.expires_at, t.rotated, "
                                     "CASE WHEN l.revoked = 0 AND u.is_active = 1 THEN 1 ELSE 0 END "
                                     "FROM tokens t JOIN logins l ON l.id = t.login_id JOIN users u ON u.id = l.user_id "
                                     "WHERE t.token_hash = :h AND t.kind = 'refresh'",
-                     soci::use(hash), soci::into(loginId), soci::into(expiresAt), soci::into(rotated),
-                     soci::into(usable))) {}
+                     soci::use(hash), soci::into(loginId), soci::into(userId), soci::into(expiresAt),
+                     soci::into(rotated), soci::into(usable))) {}
     std::string hash;
     long long loginId = 0;
+    long long userId = 0;
     long long expiresAt = 0;
     int rotated = 0;
     int usable = 0;
@@ -153,7 +154,8 @@ std::optional<TokenOwner> TokenStore::accessOwner(const std::string& accessHash,
 }
 
 TokenStore::Rotation TokenStore::rotate(const std::string& refreshHash, const TokenPairHashes& next,
-                                        std::int64_t now, std::int64_t previousAccessUntil) {
+                                        std::int64_t now, std::int64_t previousAccessUntil,
+                                        std::int64_t& userId) {
     return database_.run([&](Session& session) {
         Transaction transaction(session);
         auto& token = session.prepared<RefreshTokenQuery>();
@@ -161,6 +163,7 @@ TokenStore::Rotation TokenStore::rotate(const std::string& refreshHash, const To
         if (!session.fetchOne(token.statement) || token.usable == 0) {
             return Rotation::unknown;
         }
+        userId = token.userId;
         if (token.expiresAt <= now) {
             return Rotation::expired;
         }

@@ -38,9 +38,10 @@ public:
     // Swaps a refresh token for a new pair. The login's earlier access tokens then expire at
     // `previousAccessUntil` at the latest, so requests already under way with one still pass.
     // Presenting a refresh token that was already swapped means a copy of it is in other hands:
-    // the whole login is revoked (result `reused`).
+    // the whole login is revoked (result `reused`). `userId` receives the login's user whenever
+    // the token was found.
     Rotation rotate(const std::string& refreshHash, const TokenPairHashes& next, std::int64_t now,
-                    std::int64_t previousAccessUntil);
+                    std::int64_t previousAccessUntil, std::int64_t& userId);
 
     // Revokes the whole login: its access and refresh tokens stop working.
     void revokeLogin(std::int64_t loginId);
