@@ -194,6 +194,40 @@ private Q_SLOTS:
         QCOMPARE(responder_->requests.size(), 1);
     }
 
+    // Qt opens six connections per host and queues the rest; a queued request is not late.
+    void manyParallelSlowRequestsAllSucceed() {
+        responder_->answerAfter(3000);
+        responder_->replyEnvelope(R"({"code":200,"data":1})");
+        int succeeded = 0;
+        int settled = 0;
+        QEventLoop loop;
+        auto one = [&]() -> QCoro::Task<> {
+            try {
+                if ((co_await http_->get("/x")).toInt() == 1)
+                    ++succeeded;
+            } catch (const RequestFailed &) {
+            }
+            if (++settled == 30)
+                loop.quit();
+        };
+        for (int i = 0; i < 30; ++i)
+            one();
+        loop.exec();
+        QCOMPARE(succeeded, 30);
+        QCOMPARE(Registry::find<Toast>().currentText(), QString());
+    }
+
+    void uploadSlowerThanTheConnectTimeOut() {
+        // Far more than the loopback socket buffers hold: the body waits until the responder reads.
+        responder_->readAfter(3000);
+        responder_->replyEnvelope(R"({"code":200,"data":"/avatar/1.png"})");
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(waitForResult(http_->uploadFile(QByteArray(24 * 1024 * 1024, 'p'))), QJsonValue("/avatar/1.png"));
+        QVERIFY(clock.elapsed() >= 2500);
+        QCOMPARE(responder_->requests.size(), 1);
+    }
+
 private:
     std::unique_ptr<TestStores> stores_;
     std::unique_ptr<QWidget> window_;

@@ -1,6 +1,7 @@
 #include "test_responder.h"
 
 #include <QTcpSocket>
+#include <QTimer>
 
 QByteArray TestResponder::Request::header(const QByteArray &name) const {
     for (const auto &[key, value] : headers)
@@ -21,7 +22,16 @@ TestResponder::TestResponder() {
     connect(&server_, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket *socket = server_.nextPendingConnection()) {
             socket->setParent(this);
-            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
+            if (readDelayMs_ > 0) {
+                socket->setReadBufferSize(64 * 1024);
+                QTimer::singleShot(readDelayMs_, socket, [this, socket] {
+                    socket->setReadBufferSize(0);
+                    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
+                    readFrom(socket);
+                });
+            } else {
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
+            }
         }
     });
 }
@@ -60,10 +70,13 @@ void TestResponder::readFrom(QTcpSocket *socket) {
     const QByteArray path = request.target.split('?').first();
     const bool scripted = envelopes_.contains(path);
     const QByteArray body = scripted ? envelopes_.value(path) : body_;
-    socket->write("HTTP/1.1 " + (scripted ? QByteArray("200 OK") : status_) + "\r\nContent-Type: " +
-                  (scripted ? QByteArray("application/json") : contentType_) + "\r\nContent-Length: " +
-                  QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
-    socket->disconnectFromHost();
+    const QByteArray response = "HTTP/1.1 " + (scripted ? QByteArray("200 OK") : status_) + "\r\nContent-Type: " +
+                                (scripted ? QByteArray("application/json") : contentType_) + "\r\nContent-Length: " +
+                                QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    QTimer::singleShot(answerDelayMs_, socket, [socket, response] {
+        socket->write(response);
+        socket->disconnectFromHost();
+    });
 }
 
 qsizetype TestResponder::count(const QByteArray &path) const {

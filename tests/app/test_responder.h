@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QList>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <utility>
 
 // A tiny HTTP server on loopback for the client's transport cases: it records each request as it
@@ -30,6 +31,11 @@ public:
     [[nodiscard]] qsizetype count(const QByteArray &path) const;
     // Accept requests but never answer them.
     void stall() { stalled_ = true; }
+    // Answer each request this long after it arrived.
+    void answerAfter(int ms) { answerDelayMs_ = ms; }
+    // Read nothing from a new connection for this long, so a large request body waits in the
+    // socket buffers, as a slow uplink would keep it.
+    void readAfter(int ms) { readDelayMs_ = ms; }
 
     [[nodiscard]] QString baseUrl() const;
     QList<Request> requests;
@@ -42,5 +48,7 @@ private:
     QByteArray body_ = R"({"code":200,"data":null})";
     QByteArray contentType_ = "application/json";
     bool stalled_ = false;
+    int answerDelayMs_ = 0;
+    int readDelayMs_ = 0;
     QHash<QByteArray, QByteArray> envelopes_;
 };

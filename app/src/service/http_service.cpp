@@ -8,6 +8,7 @@
 #include <QMetaEnum>
 #include <QNetworkReply>
 #include <QUrlQuery>
+#include <functional>
 #include <memory>
 #include <qcoro/qcoronetworkreply.h>
 
@@ -59,12 +60,20 @@ void openLogin() {
         navigator->toNamed(loginRoute);
 }
 
+// Sends once the stored login is known (the credential store opens after the first paint), so
+// a request never goes out with an empty token because the store was not ready.
+QCoro::Task<QJsonValue> afterStoredLogin(std::function<QCoro::Task<QJsonValue>()> send) {
+    co_await token_storage::whenReady();
+    co_return co_await send();
+}
+
 }  // namespace
 
 void HttpService::init(const QString &baseUrl) {
     baseUrl_ = QUrl(baseUrl);
-    network_.setTransferTimeout(receiveTimeoutMs);
 }
+
+HttpService::~HttpService() { cancelAll(network_); }
 
 RequestHeaders HttpService::createSignHeader(const std::optional<QString> &token) {
     const QByteArray time = QByteArray::number(QDateTime::currentMSecsSinceEpoch());
@@ -93,14 +102,19 @@ QNetworkRequest HttpService::request(const QString &path, const QVariantMap &que
 }
 
 QCoro::Task<QJsonValue> HttpService::get(QString path, QVariantMap query) {
-    return finish(network_.get(request(path, query, createSignHeader(token_storage::getToken()))));
+    return afterStoredLogin([this, path, query] {
+        return finish(network_.get(request(path, query, createSignHeader(token_storage::getToken()))));
+    });
 }
 
 QCoro::Task<QJsonValue> HttpService::post(QString path, QJsonValue data, QVariantMap query, QString contentType) {
-    RequestHeaders headers{{"Authorization", bearer(token_storage::getToken())},
-                        {"content-type", contentType.isEmpty() ? QByteArray("application/json") : contentType.toUtf8()}};
-    headers.append(createSignHeader());
-    return finish(network_.post(request(path, query, headers), bodyOf(data)));
+    return afterStoredLogin([this, path, data, query, contentType] {
+        RequestHeaders headers{
+            {"Authorization", bearer(token_storage::getToken())},
+            {"content-type", contentType.isEmpty() ? QByteArray("application/json") : contentType.toUtf8()}};
+        headers.append(createSignHeader());
+        return finish(network_.post(request(path, query, headers), bodyOf(data)));
+    });
 }
 
 void HttpService::postAndForget(const QString &path, const QString &token) {
@@ -111,22 +125,26 @@ void HttpService::postAndForget(const QString &path, const QString &token) {
 }
 
 QCoro::Task<QJsonValue> HttpService::uploadFile(QByteArray bytes) {
-    auto *multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    QHttpPart file;
-    file.setRawHeader("Content-Disposition", "form-data; name=\"file\"");
-    file.setRawHeader("Content-Type", "image/png");
-    file.setBody(bytes);
-    multipart->append(file);
-    QNetworkReply *reply = network_.post(
-        request(QStringLiteral("/usercenter/update/avatar"), {}, createSignHeader(token_storage::getToken())),
-        multipart);
-    multipart->setParent(reply);
-    return finish(reply);
+    return afterStoredLogin([this, bytes] {
+        auto *multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        QHttpPart file;
+        file.setRawHeader("Content-Disposition", "form-data; name=\"file\"");
+        file.setRawHeader("Content-Type", "image/png");
+        file.setBody(bytes);
+        multipart->append(file);
+        QNetworkReply *reply = network_.post(
+            request(QStringLiteral("/usercenter/update/avatar"), {}, createSignHeader(token_storage::getToken())),
+            multipart);
+        multipart->setParent(reply);
+        return finish(reply);
+    });
 }
 
 QCoro::Task<QJsonValue> HttpService::finish(QNetworkReply *rawReply) {
     const OwnedReply reply(rawReply);
-    const int status = co_await finishedStatus(reply.get(), connectTimeoutMs);
+    const int status = co_await finishedStatus(reply.get(), {connectTimeoutMs, receiveTimeoutMs});
+    if (wasCancelled(*reply))
+        throw RequestFailed("cancelled: the app is closing");
     if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299) {
         failTransport(*reply, status);
         throw RequestFailed("transport failure");

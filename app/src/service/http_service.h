@@ -25,6 +25,7 @@ public:
     static constexpr int receiveTimeoutMs = 10000;
 
     using QObject::QObject;
+    ~HttpService() override;
 
     void init(const QString &baseUrl);
 

@@ -7,10 +7,22 @@
 
 #include "utils/delete_later.h"
 
+class QNetworkAccessManager;
 
 using OwnedReply = std::unique_ptr<QNetworkReply, DeleteLater>;
 
+struct ReplyTimeouts {
+    int connectMs;  // from the start of the connection to the first byte of the request sent
+    int receiveMs;  // from then on, the longest silence in either direction
+};
+
 // Waits until `reply` has finished and gives its HTTP status (0 when there is none). Qt has no
-// connect time-out of its own, so the reply is aborted when its request is not sent within
-// `connectTimeoutMs`; the receive time-out is the manager's transfer time-out.
-QCoro::Task<int> finishedStatus(QNetworkReply *reply, int connectTimeoutMs);
+// connect time-out of its own, and its transfer time-out runs while a request still waits in the
+// queue for a connection, so both are kept here; a reply that runs out of either is aborted.
+QCoro::Task<int> finishedStatus(QNetworkReply *reply, ReplyTimeouts timeouts);
+
+// Aborts every reply of `network` still out, as its service goes away: each waiting operation
+// ends (and frees its coroutine) instead of waiting for the life of the app on a deleted reply.
+void cancelAll(QNetworkAccessManager &network);
+// Whether `reply` ended through cancelAll: nobody is left to tell.
+bool wasCancelled(const QNetworkReply &reply);

@@ -36,12 +36,13 @@ std::string failureText(const QNetworkReply &reply, int status) {
 }  // namespace
 
 void OutNetwordHttpService::init() {
-    network_.setTransferTimeout(receiveTimeoutMs);
     origins_ = {QString::fromUtf8(build_settings::marketQuoteOrigin),
                 QString::fromUtf8(build_settings::marketHistoryOrigin),
                 QString::fromUtf8(build_settings::marketDatacenterOrigin),
                 QString::fromUtf8(build_settings::marketSearchOrigin)};
 }
+
+OutNetwordHttpService::~OutNetwordHttpService() { cancelAll(network_); }
 
 OutNetwordHttpService &OutNetwordHttpService::getHttp() { return Registry::find<OutNetwordHttpService>(); }
 
@@ -53,7 +54,7 @@ QCoro::Task<QJsonValue> OutNetwordHttpService::get(QString url) {
 
 QCoro::Task<QJsonValue> OutNetwordHttpService::finish(QNetworkReply *rawReply) {
     const OwnedReply reply(rawReply);
-    const int status = co_await finishedStatus(reply.get(), connectTimeoutMs);
+    const int status = co_await finishedStatus(reply.get(), {connectTimeoutMs, receiveTimeoutMs});
     if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299)
         throw RequestFailed(failureText(*reply, status));
     const QByteArray body = reply->readAll();

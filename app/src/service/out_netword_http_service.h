@@ -28,6 +28,7 @@ public:
         "Chrome/123.0.0.0 Safari/537.36";
 
     using QObject::QObject;
+    ~OutNetwordHttpService() override;
 
     // Takes the origins from the build's settings.
     void init();
