@@ -183,6 +183,20 @@ private Q_SLOTS:
         saveScreenshot(window_.get(), u"hangqing_scripted"_s);
     }
 
+    void changeTexts_data() {
+        QTest::addColumn<double>("zdf");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("tiny, not 1e-05%") << 0.00001 << u"0.00001%"_s;
+        QTest::newRow("whole keeps one decimal") << -2.0 << u"-2.0%"_s;
+        QTest::newRow("as received") << 1.23 << u"1.23%"_s;
+    }
+
+    void changeTexts() {
+        QFETCH(double, zdf);
+        QFETCH(QString, text);
+        QCOMPARE(HangQingDashbord::zdfText(zdf), text);
+    }
+
     // A reply without quotes changes nothing and fetches no turnover.
     void aReplyWithoutQuotesChangesNothing() {
         TestResponder market;

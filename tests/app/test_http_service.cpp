@@ -136,6 +136,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("traced");
         QTest::newRow("code 500, numeric message") << 200 << QByteArray(R"({"code":500,"message":12})") << "12" << 2.0
                                                    << false << false;
+        QTest::newRow("code 500, fractional message") << 200 << QByteArray(R"({"code":500,"message":12.1})") << "12.1"
+                                                      << 2.0 << false << false;
+        QTest::newRow("code 500, tiny message") << 200 << QByteArray(R"({"code":500,"message":0.00001})")
+                                                << "0.00001" << 2.0 << false << false;
         QTest::newRow("code 400 with message") << 200 << QByteArray(R"({"code":400,"message":"昵称过长"})")
                                                << "昵称过长" << 2.0 << false << false;
         QTest::newRow("no code") << 200 << QByteArray(R"({"data":1})") << "服务繁忙，请稍后再试" << 2.0 << false

@@ -3,6 +3,7 @@
 
 #include "confi.h"
 #include "utils/clock.h"
+#include "utils/number_text.h"
 #include "utils/platform.h"
 #include "utils/string_extensions.h"
 #include "utils/utils.h"
@@ -126,6 +127,25 @@ private Q_SLOTS:
         QFETCH(QJsonValue, value);
         QFETCH(double, expected);
         QCOMPARE(::getDoubleFrom(value), expected);
+    }
+
+    void numberText_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("shortest round trip") << 12.1 << "12.1";
+        QTest::newRow("sum with a long tail") << 0.1 + 0.2 << "0.30000000000000004";
+        QTest::newRow("whole") << 12.0 << "12";
+        QTest::newRow("tiny, not 1e-05") << 0.00001 << "0.00001";
+        QTest::newRow("negative tiny") << -0.0000123 << "-0.0000123";
+        QTest::newRow("large, not 1e+21") << 1e21 << "1000000000000000000000";
+        QTest::newRow("zero") << 0.0 << "0";
+    }
+
+    void numberText() {
+        QFETCH(double, value);
+        QFETCH(QString, expected);
+        QCOMPARE(::numberText(value), expected);
+        QCOMPARE(expected.toDouble(), value);
     }
 
     void dateFormatsAndPlatform() {

@@ -15,6 +15,7 @@
 #include "confi.h"
 #include "utils/clock.h"
 #include "utils/guarded.h"
+#include "utils/number_text.h"
 #include "widgets/date_range_dialog.h"
 #include "widgets/flow_layout.h"
 #include "widgets/frozen_column_table.h"
@@ -45,7 +46,7 @@ QStringList statKeys() {
 QString figureText(const QJsonValue &value) {
     if (value.isString())
         return value.toString();
-    return value.isDouble() ? value.toVariant().toString() : QStringLiteral("0");
+    return value.isDouble() ? numberText(value.toDouble()) : QStringLiteral("0");
 }
 
 QValueAxis *borderAxis(QChart *chart, Qt::Alignment side) {

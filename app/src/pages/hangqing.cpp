@@ -15,6 +15,7 @@
 #include "pages/hangqing_zijin_chart.h"
 #include "pages/north_flow.h"
 #include "registry.h"
+#include "utils/number_text.h"
 #include "utils/utils.h"
 #include "widgets/flow_layout.h"
 
@@ -77,9 +78,9 @@ QString HangQingDashbord::turnoverText(const QString &turnover) {
 }
 
 QString HangQingDashbord::zdfText(double zdf) {
-    QString text = QString::number(zdf, 'g', 15);
+    QString text = numberText(zdf);
     // A whole change keeps one decimal: 0.0%, 2.0%.
-    if (std::isfinite(zdf) && !text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
+    if (std::isfinite(zdf) && !text.contains(QLatin1Char('.')))
         text += QStringLiteral(".0");
     return text + QLatin1Char('%');
 }

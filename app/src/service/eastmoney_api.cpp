@@ -11,6 +11,7 @@
 #include "build_settings.h"
 #include "service/out_netword_http_service.h"
 #include "service/request_failed.h"
+#include "utils/number_text.h"
 
 // Every request ends with the present time, so that no cache on the way answers it.
 
@@ -112,9 +113,7 @@ double numberAt(const QJsonObject &record, const char *key) {
 QString decimalText(double value) {
     if (!std::isfinite(value))
         throw RequestFailed("the price is not a finite number");
-    char buffer[400];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-    QString text = QString::fromLatin1(buffer, result.ptr - buffer);
+    QString text = numberText(value);
     if (!text.contains(QLatin1Char('.')))
         text += QStringLiteral(".0");
     return text;

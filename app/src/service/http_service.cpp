@@ -19,6 +19,7 @@
 #include "routes.h"
 #include "service/network_reply.h"
 #include "service/request_failed.h"
+#include "utils/number_text.h"
 #include "utils/platform.h"
 #include "utils/show_toast.h"
 #include "utils/trace.h"
@@ -43,7 +44,7 @@ QString messageText(const QJsonValue &message) {
     if (message.isString())
         return message.toString();
     if (message.isDouble())
-        return QString::number(message.toDouble(), 'g', 17);
+        return numberText(message.toDouble());
     if (message.isBool())
         return message.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     return QString::fromUtf8(QJsonDocument::fromVariant(message.toVariant()).toJson(QJsonDocument::Compact));
