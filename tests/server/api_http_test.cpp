@@ -2,6 +2,8 @@
 
 #include "server_test_base.h"
 
+#include <thread>
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -105,6 +107,12 @@ TEST_P(ApiHttpTest, AccessLogHasOneLinePerRequestWithoutSecrets) {
     api().post("/auth/login", {{"mobile", "13800138001"}, {"method", "0"}, {"password", "secret-pass-1"}});
     api().send("POST", "/auth/token/refresh", tokens.at("refresh_token"), "text/plain");
 
+    // The access log is written in batches a few milliseconds apart.
+    const std::string lastLine = "access POST /api/auth/token/refresh 200 code=200 ";
+    for (int tries = 0; tries < 200 && server().process().standardError().find(lastLine) == std::string::npos;
+         ++tries) {
+        std::this_thread::sleep_for(10ms);
+    }
     const std::string log = server().process().standardError();
     for (const char* line : {"access POST /api/system/sms/send 200 code=200 ",
                                    "access POST /api/auth/web/login 200 code=200 ",

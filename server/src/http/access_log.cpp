@@ -9,6 +9,8 @@ namespace {
 
 // Buffered lines beyond this are dropped, so a stalled stderr cannot grow memory without end.
 constexpr std::size_t bufferLimit = std::size_t{4} << 20;
+// How long the writer lets lines gather before it writes them.
+constexpr std::chrono::milliseconds gatherTime{10};
 
 void writeAll(const std::string& text) {
     std::size_t done = 0;
@@ -54,15 +56,20 @@ AccessLog::~AccessLog() {
 }
 
 void AccessLog::write(std::string line) {
+    bool wasEmpty = false;
     {
         const std::lock_guard lock(mutex_);
         if (buffer_.size() + line.size() >= bufferLimit) {
             return;
         }
+        wasEmpty = buffer_.empty();
         buffer_ += line;
         buffer_ += '\n';
     }
-    pending_.notify_one();
+    // Only the first line of a batch wakes the writer; the rest ride along.
+    if (wasEmpty) {
+        pending_.notify_one();
+    }
 }
 
 void AccessLog::drain() {
@@ -72,6 +79,12 @@ void AccessLog::drain() {
         pending_.wait(lock, [this] { return stopping_ || !buffer_.empty(); });
         if (buffer_.empty()) {
             return;  // stopping, with everything written
+        }
+        if (!stopping_) {
+            // Under load, lines of many requests go out in one write and one wake-up.
+            lock.unlock();
+            std::this_thread::sleep_for(gatherTime);
+            lock.lock();
         }
         batch.swap(buffer_);
         lock.unlock();

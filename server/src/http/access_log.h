@@ -12,9 +12,9 @@
 std::string accessLogLine(const std::string& method, const std::string& path, int httpStatus, int code,
                           std::chrono::steady_clock::duration duration, const std::string& clientAddress);
 
-// Writes lines to stderr from a thread of its own. A request only appends to a buffer, so a slow
-// or blocked stderr never holds up a reply; lines written while one write is under way go out
-// together in the next.
+// Writes lines to stderr from a thread of its own, in batches a few milliseconds apart. A request
+// only appends to a buffer, so a slow or blocked stderr never holds up a reply, and a busy server
+// pays one write and one wake-up per batch rather than per request.
 class AccessLog {
 public:
     AccessLog();
