@@ -1,6 +1,10 @@
 #include "startup.h"
 
+#include <QApplication>
+#include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <qcoro/qcorosignal.h>
 #include <QWidget>
 #include <memory>
 
@@ -12,10 +16,56 @@
 #include "my_app.h"
 #include "registry.h"
 #include "repository/local_stores.h"
+#include "repository/userinfo_storage.h"
 #include "service/http_service.h"
 #include "service/out_netword_http_service.h"
 #include "utils/windows.h"
 #include "widgets/toast.h"
+
+namespace {
+
+// Longest wait for the first paint: a window that cannot paint (minimised at start) must not
+// hold back the login.
+constexpr int firstPaintWaitMs = 1000;
+
+// Starts `done` once a widget of `window` has been painted; the timer fires after that paint
+// pass is over.
+class PaintWatch : public QObject {
+public:
+    PaintWatch(const QWidget *window, QTimer *done) : window_(window), done_(done) { qApp->installEventFilter(this); }
+    ~PaintWatch() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()
+            && static_cast<QWidget *>(watched)->window() == window_) {
+            qApp->removeEventFilter(this);
+            done_->start(0);
+        }
+        return false;
+    }
+
+private:
+    const QWidget *window_;
+    QTimer *done_;
+};
+
+QCoro::Task<> firstPaintOf(const QWidget *window) {
+    QTimer done;
+    done.setSingleShot(true);
+    done.start(firstPaintWaitMs);
+    PaintWatch watch(window, &done);
+    co_await qCoro(&done, &QTimer::timeout);
+}
+
+// The stored user may have been dropped while the credential store opened (no login behind it).
+void followStoredUser() {
+    auto &users = Registry::find<UserInfoController>();
+    const UserInfo stored = userinfo_storage::getUserInfo();
+    if (stored != users.user())
+        users.setUser(stored);
+}
+
+}  // namespace
 
 QWidget *createMainWindow() {
     auto *window = new QWidget;
@@ -47,11 +97,18 @@ void initControllers() {
 void showMyApp(QWidget *window) { window->layout()->addWidget(new MyApp(window)); }
 
 QCoro::Task<QWidget *> startApplication(QString dataDir) {
-    QWidget *window = createMainWindow();
+    // The window closes itself when the user closes it, which may happen during any co_await.
+    QPointer<QWidget> window = createMainWindow();
     WindowUtil::init(window);
-    co_await openLocalStores(dataDir);
+    registerLocalStores(dataDir);
     co_await initServices();
+    if (!window)
+        co_return nullptr;
     initControllers();
     showMyApp(window);
+    // The first frame needs nothing from the credential store; requests wait until it is open.
+    co_await firstPaintOf(window);
+    co_await openCredentialStore();
+    followStoredUser();
     co_return window;
 }

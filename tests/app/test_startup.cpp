@@ -9,6 +9,7 @@
 #include "my_app.h"
 #include "navigator.h"
 #include "registry.h"
+#include "repository/credential_store.h"
 #include "repository/userinfo_storage.h"
 #include "service/http_service.h"
 #include "service/out_netword_http_service.h"
@@ -16,6 +17,7 @@
 #include "utils/app_style.h"
 #include "utils/error_handler.h"
 #include "utils/windows.h"
+#include "test_responder.h"
 
 namespace {
 
@@ -36,6 +38,27 @@ void expectWindowOptions(QWidget *window) {
     QCOMPARE(window->minimumSize(), QSize(400, 400));
     QVERIFY(!(window->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)));
     QCOMPARE(window->frameGeometry().center(), window->screen()->availableGeometry().center());
+}
+
+// Where the window's frame was when it was first shown.
+class FirstShowPosition : public QObject {
+public:
+    explicit FirstShowPosition(QWidget *window) { window->installEventFilter(this); }
+    std::optional<QRect> frame;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Show && !frame)
+            frame = static_cast<QWidget *>(watched)->frameGeometry();
+        return false;
+    }
+};
+
+QWidget *mainWindowOnScreen() {
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == QLatin1String("mainWindow"))
+            return widget;
+    return nullptr;
 }
 
 }  // namespace
@@ -90,6 +113,54 @@ private Q_SLOTS:
         WindowUtil::readyToShow(&window);
         expectWindowOptions(&window);
         QVERIFY(window.isVisible());
+    }
+
+    void theWindowIsCentredBeforeItIsFirstShown() {
+        QWidget window;
+        window.move(3, 5);
+        FirstShowPosition shown(&window);
+        WindowUtil::readyToShow(&window);
+        QVERIFY(shown.frame.has_value());
+        QCOMPARE(shown.frame->center(), window.screen()->availableGeometry().center());
+        QCOMPARE(*shown.frame, window.frameGeometry());
+    }
+
+    void closingTheWindowDuringStartUpEndsStartUp() {
+        QTemporaryDir data;
+        auto startUp = startApplication(data.path());
+        QVERIFY(!startUp.isReady());
+        delete mainWindowOnScreen();
+        QCOMPARE(waitForResult(std::move(startUp)), nullptr);
+        QVERIFY(!mainWindowOnScreen());
+    }
+
+    // The credential store opens after the first paint. A login kept from the last run (here the
+    // file copy that start-up moves into the store) must still reach the start-up token refresh
+    // and every backend request: none goes out with an empty token.
+    void requestsWaitForTheStoredLogin() {
+        TestResponder backend;
+        QTemporaryDir data;
+        QFile file(data.filePath("store.json"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QJsonObject tokens{{"access_token", "acc-5"}, {"refresh_token", "ref-5"}};
+        const QJsonObject user{{"id", 5}, {"telephone", "13800138000"}};
+        file.write(QJsonDocument(QJsonObject{{"login", tokens}, {"user_info", user}}).toJson());
+        file.close();
+
+        auto startUp = startApplication(data.path());
+        QVERIFY(!startUp.isReady());
+        QVERIFY(!Registry::find<CredentialStore>().isOpen());
+        Registry::find<HttpService>().init(backend.baseUrl());
+        std::unique_ptr<QWidget> window(waitForResult(std::move(startUp)));
+        QVERIFY(Registry::find<UserInfoController>().isLogin());
+
+        QTRY_COMPARE(backend.count("/api/auth/token/refresh"), 1);
+        QTRY_VERIFY(backend.count("/api/system/notice/query") >= 1);
+        for (const TestResponder::Request &request : backend.requests) {
+            QCOMPARE(request.header("Authorization"), QByteArray("Bearer acc-5"));
+            if (request.target.startsWith("/api/auth/token/refresh"))
+                QCOMPARE(request.body, QByteArray("ref-5"));
+        }
     }
 
     void chineseLocaleAndQtTexts() {

@@ -43,7 +43,7 @@ private Q_SLOTS:
         QVERIFY(!userinfo_storage::isLogin());
     }
 
-    void roundTripAcrossAStart() {
+    void roundTripWithinARun() {
         TestStores stores;
         const QJsonObject profile{{QStringLiteral("id"), 42},
                                   {QStringLiteral("telephone"), QStringLiteral("13900001111")},
@@ -59,8 +59,7 @@ private Q_SLOTS:
         QCOMPARE(token_storage::getToken(), QStringLiteral("acc-1"));
         QCOMPARE(token_storage::getRefreshToken(), QStringLiteral("ref-1"));
 
-        // The user and the refresh date survive the next start; the tokens never touch the file.
-        stores.reopen();
+        // The tests have no credential store, so what a next start keeps is checked in test_keyring.
         const UserInfo user = userinfo_storage::getUserInfo();
         QCOMPARE(user.id, 42);
         QCOMPARE(user.nickname, QStringLiteral("小岚"));
@@ -68,10 +67,6 @@ private Q_SLOTS:
         QCOMPARE(user.isStaff, std::optional<bool>(true));
         QVERIFY(userinfo_storage::isLogin());
         QCOMPARE(*token_storage::getLastRefreshTokenTime(), QDateTime(QDate(2024, 3, 5), QTime(0, 0)));
-        const QJsonObject saved = fileContents(stores.storeFile());
-        QCOMPARE(saved.value(QStringLiteral("user_info")).toObject(), profile);
-        QVERIFY(!saved.contains(QStringLiteral("login")));
-        QVERIFY(!QFile(stores.storeFile()).readAll().contains("acc-1"));
     }
 
     void userInfoFromProfile_data() {
@@ -121,14 +116,15 @@ private Q_SLOTS:
         QVERIFY(!userinfo_storage::isLogin());
     }
 
-    void loginLeftInTheKeyValueStoreMovesToTheCredentialStore() {
+    // The file copy is the only one that outlives this run until a credential store confirms
+    // the move (test_keyring), so without one it stays.
+    void loginLeftInTheKeyValueStoreIsServedAndKeptUntilTheMoveIsConfirmed() {
         TestStores stores;
         writeFile(stores.storeFile(), QJsonDocument(QJsonObject{{QStringLiteral("login"), tokens}}).toJson());
         stores.reopen();
         QCOMPARE(token_storage::getToken(), QStringLiteral("acc-1"));
         QCOMPARE(token_storage::getRefreshToken(), QStringLiteral("ref-1"));
-        QVERIFY(!Registry::find<KvStore>().contains(QStringLiteral("login")));
-        QVERIFY(!fileContents(stores.storeFile()).contains(QStringLiteral("login")));
+        QCOMPARE(fileContents(stores.storeFile()).value(QStringLiteral("login")).toObject(), tokens);
     }
 
     void corruptFileStartsLoggedOutAndIsKeptAside() {
@@ -139,20 +135,39 @@ private Q_SLOTS:
         const QStringList aside = QFileInfo(stores.storeFile()).dir().entryList({QStringLiteral("store.json.corrupt-*")});
         QCOMPARE(aside.size(), 1);
         // The store works again from here on.
-        TestStores::logIn();
+        Registry::find<KvStore>().write(QStringLiteral("probe"), 3);
         stores.reopen();
-        QVERIFY(userinfo_storage::isLogin());
+        QCOMPARE(Registry::find<KvStore>().read(QStringLiteral("probe")), QJsonValue(3));
     }
 
+    // The tests run without a session bus, so no credential store answers: the user lasts this
+    // run like the tokens, and the next start is plainly logged out.
     void withoutACredentialStoreTheLoginLastsThisRun() {
-        // The tests run without a session bus, so no credential store answers.
         TestStores stores;
-        auto &credentials = Registry::find<CredentialStore>();
-        QVERIFY(!credentials.persistent());
+        QVERIFY(!Registry::find<CredentialStore>().persistent());
+        TestStores::logIn(12);
         token_storage::setTokenInfo(tokens);
         QCOMPARE(token_storage::getToken(), QStringLiteral("acc-1"));
+        QCOMPARE(userinfo_storage::getUserInfo().id, 12);
+        QVERIFY(!fileContents(stores.storeFile()).contains(QStringLiteral("user_info")));
         stores.reopen();
         QCOMPARE(token_storage::getToken(), QString());
+        QVERIFY(!userinfo_storage::isLogin());
+    }
+
+    // A user record left in the file from a run whose login is gone (another machine's keyring,
+    // a keyring reset) is no login: the start is plainly logged out and the record dropped.
+    void aStoredUserWithoutALoginIsLoggedOut() {
+        TestStores stores;
+        const QJsonObject user{{QStringLiteral("id"), 8}, {QStringLiteral("telephone"), QStringLiteral("13800138000")}};
+        writeFile(stores.storeFile(), QJsonDocument(QJsonObject{{QStringLiteral("user_info"), user},
+                                                                {QStringLiteral("last_refresh_token_time"),
+                                                                 QStringLiteral("2024-03-05")}})
+                                          .toJson());
+        stores.reopen();
+        QVERIFY(!userinfo_storage::isLogin());
+        QVERIFY(!token_storage::getLastRefreshTokenTime());
+        QCOMPARE(fileContents(stores.storeFile()), QJsonObject());
     }
 };
 

@@ -38,6 +38,7 @@ void UserInfoController::setUser(const UserInfo &user) {
 }
 
 QCoro::Task<> UserInfoController::refreshToken() {
+    co_await token_storage::whenReady();  // the stored login, which start-up opens after the first paint
     if (!isLogin() || !refreshIsDue())
         co_return;
     const QString refresh = token_storage::getRefreshToken();

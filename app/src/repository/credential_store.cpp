@@ -25,6 +25,14 @@ CredentialStore::CredentialStore(QString service, QObject *parent)
 QCoro::Task<> CredentialStore::open(QStringList keys) {
     for (const QString &key : keys)
         co_await readEntry(key);
+    open_ = true;
+    changedWhileOpening_.clear();
+    Q_EMIT opened();
+}
+
+QCoro::Task<> CredentialStore::whenOpen() {
+    if (!open_)
+        co_await qCoro(this, &CredentialStore::opened);
 }
 
 QCoro::Task<> CredentialStore::readEntry(QString key) {
@@ -35,7 +43,8 @@ QCoro::Task<> CredentialStore::readEntry(QString key) {
     co_await qCoro(job.get(), &QKeychain::Job::finished);
     switch (job->error()) {
     case QKeychain::NoError:
-        entries_.insert(key, job->textData());
+        if (!changedWhileOpening_.contains(key))
+            entries_.insert(key, job->textData());
         break;
     case QKeychain::EntryNotFound:
         break;
@@ -44,19 +53,33 @@ QCoro::Task<> CredentialStore::readEntry(QString key) {
     }
 }
 
+void CredentialStore::noteChange(const QString &key) {
+    if (!open_)
+        changedWhileOpening_.insert(key);
+}
+
 std::optional<QString> CredentialStore::read(const QString &key) const {
     const auto it = entries_.constFind(key);
     return it == entries_.constEnd() ? std::nullopt : std::optional<QString>(*it);
 }
 
 void CredentialStore::write(const QString &key, const QString &value) {
+    noteChange(key);
     entries_.insert(key, value);
     persist(key, value);
 }
 
 void CredentialStore::remove(const QString &key) {
+    noteChange(key);
     entries_.remove(key);
     persist(key, std::nullopt);
+}
+
+QCoro::Task<bool> CredentialStore::writeConfirmed(QString key, QString value) {
+    noteChange(key);
+    entries_.insert(key, value);
+    co_await persist(key, value);
+    co_return persistent_;
 }
 
 QCoro::Task<> CredentialStore::persist(QString key, std::optional<QString> value) {
@@ -89,6 +112,7 @@ void CredentialStore::fallBackToMemory(const QString &reason) {
     if (!persistent_)
         return;
     persistent_ = false;
+    Q_EMIT fellBackToMemory();
     trace(QStringLiteral("login store: no credential store answered (%1); the login is kept for this run only")
               .arg(reason));
 }

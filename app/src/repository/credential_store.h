@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -10,9 +11,9 @@
 
 // Secrets in the operating system's credential store (Secret Service, Keychain), through
 // Qt6Keychain. The entries are read once when the store opens and then served from memory, so
-// readers stay synchronous; writes update memory at once and reach the credential store in the
-// background. Where no credential store answers, the entries live in memory for this run only:
-// a secret is never written to a plain file.
+// readers stay synchronous once `whenOpen` has returned; writes update memory at once and reach
+// the credential store in the background. Where no credential store answers, the entries live in
+// memory for this run only: a secret is never written to a plain file.
 class CredentialStore : public QObject {
     Q_OBJECT
 public:
@@ -20,10 +21,15 @@ public:
 
     // Reads `keys` from the credential store into memory.
     QCoro::Task<> open(QStringList keys);
+    [[nodiscard]] bool isOpen() const { return open_; }
+    // Returns once `open` has finished: before that, `read` does not know the stored entries.
+    QCoro::Task<> whenOpen();
 
     [[nodiscard]] std::optional<QString> read(const QString &key) const;
     void write(const QString &key, const QString &value);
     void remove(const QString &key);
+    // Writes like `write` and gives whether the credential store confirmed it.
+    QCoro::Task<bool> writeConfirmed(QString key, QString value);
 
     // False once the credential store has failed: entries are then kept for this run only.
     [[nodiscard]] bool persistent() const { return persistent_; }
@@ -31,13 +37,20 @@ public:
 Q_SIGNALS:
     // A background write or removal has reached the credential store (or failed).
     void settled();
+    void opened();
+    // No credential store answered: from now on every entry lasts this run only.
+    void fellBackToMemory();
 
 private:
     QCoro::Task<> readEntry(QString key);
+    void noteChange(const QString &key);
     QCoro::Task<> persist(QString key, std::optional<QString> value);
     void fallBackToMemory(const QString &reason);
 
     QString service_;
     QHash<QString, QString> entries_;
     bool persistent_ = true;
+    bool open_ = false;
+    // Keys written or removed before the store was open: what the store held for them is stale.
+    QSet<QString> changedWhileOpening_;
 };

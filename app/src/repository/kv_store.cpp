@@ -56,13 +56,22 @@ void KvStore::remove(const QString &key) {
     save();
 }
 
+void KvStore::keepInMemoryOnly(const QString &key) {
+    memoryOnly_.insert(key);
+    if (values_.contains(key))
+        save();
+}
+
 void KvStore::save() const {
     QDir().mkpath(QFileInfo(filePath_).absolutePath());
     QSaveFile file(filePath_);
     // Only this user may read the store; it holds the user's profile.
     if (file.open(QIODevice::WriteOnly)) {
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        file.write(QJsonDocument(values_).toJson(QJsonDocument::Compact));
+        QJsonObject saved = values_;
+        for (const QString &key : memoryOnly_)
+            saved.remove(key);
+        file.write(QJsonDocument(saved).toJson(QJsonDocument::Compact));
         if (file.commit())
             return;
     }

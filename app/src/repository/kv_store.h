@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QSet>
 #include <QString>
 
 // The app's private key-value store: JSON values under text keys, kept as one JSON file in the
@@ -18,6 +19,8 @@ public:
     [[nodiscard]] bool contains(const QString &key) const;
     void write(const QString &key, const QJsonValue &value);
     void remove(const QString &key);
+    // From now on `key` is kept in memory for this run only, and the file drops its copy.
+    void keepInMemoryOnly(const QString &key);
 
     [[nodiscard]] const QString &filePath() const { return filePath_; }
 
@@ -27,4 +30,5 @@ private:
 
     QString filePath_;
     QJsonObject values_;
+    QSet<QString> memoryOnly_;
 };

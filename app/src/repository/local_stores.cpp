@@ -19,31 +19,54 @@ QString asText(const QJsonValue &value) {
     return {};
 }
 
-void moveLoginToCredentialStore(KvStore &kv, CredentialStore &credentials) {
+// The file copy goes only once the credential store holds the login: until then it is the only
+// copy that outlives this run.
+QCoro::Task<> moveLoginToCredentialStore() {
+    KvStore &kv = Registry::find<KvStore>();
     if (!kv.contains(store_keys::login))
-        return;
+        co_return;
     const QString login = asText(kv.read(store_keys::login));
-    if (!login.isEmpty())
-        credentials.write(store_keys::login, login);
-    kv.remove(store_keys::login);
+    if (login.isEmpty() || co_await Registry::find<CredentialStore>().writeConfirmed(store_keys::login, login))
+        Registry::find<KvStore>().remove(store_keys::login);
 }
 
-std::unique_ptr<KvStore> openKvStore(const QString &dataDir) {
-    auto kv = std::make_unique<KvStore>(dataDir + QStringLiteral("/store.json"));
-    kv->open();
-    return kv;
+// The user record is kept like the login: where the login lasts this run only, so does the user,
+// and a user without a login is no user at all.
+void keepUserWithLogin() {
+    KvStore &kv = Registry::find<KvStore>();
+    auto &credentials = Registry::find<CredentialStore>();
+    if (!credentials.persistent())
+        kv.keepInMemoryOnly(store_keys::userInfo);
+    if (!credentials.read(store_keys::login)) {
+        kv.remove(store_keys::userInfo);
+        kv.remove(store_keys::lastRefreshTokenTime);
+    }
 }
 
 QStringList credentialKeys() { return {store_keys::login}; }
 
 }  // namespace
 
-// GCC 12 cannot compile braced lists or QStringLiteral inside a coroutine body; helpers make them.
-QCoro::Task<> openLocalStores(QString dataDir) {
-    auto kv = openKvStore(dataDir);
-    auto credentials = std::make_unique<CredentialStore>(store_keys::credentialService);
-    co_await credentials->open(credentialKeys());
-    moveLoginToCredentialStore(*kv, *credentials);
+void registerLocalStores(const QString &dataDir) {
+    auto kv = std::make_unique<KvStore>(dataDir + QStringLiteral("/store.json"));
+    kv->open();
     Registry::put(std::move(kv));
-    Registry::put(std::move(credentials));
+    auto &credentials = Registry::put(std::make_unique<CredentialStore>(store_keys::credentialService));
+    // Connected first, so it runs before anything that waited for the store resumes.
+    QObject::connect(&credentials, &CredentialStore::opened, &credentials, keepUserWithLogin);
+    QObject::connect(&credentials, &CredentialStore::fellBackToMemory, &credentials,
+                     [] { Registry::find<KvStore>().keepInMemoryOnly(store_keys::userInfo); });
+}
+
+// GCC 12 cannot compile braced lists or QStringLiteral inside a coroutine body; helpers make them.
+// The move comes first: the store counts as open only once the login it serves is in it, and
+// the user record is settled (keepUserWithLogin) before anyone waiting for it goes on.
+QCoro::Task<> openCredentialStore() {
+    co_await moveLoginToCredentialStore();
+    co_await Registry::find<CredentialStore>().open(credentialKeys());
+}
+
+QCoro::Task<> openLocalStores(QString dataDir) {
+    registerLocalStores(dataDir);
+    co_await openCredentialStore();
 }

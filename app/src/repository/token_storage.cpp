@@ -21,6 +21,8 @@ QString loginMember(QLatin1String member) {
 
 }  // namespace
 
+QCoro::Task<> whenReady() { return Registry::find<CredentialStore>().whenOpen(); }
+
 QString getToken() { return loginMember(QLatin1String("access_token")); }
 
 QString getRefreshToken() { return loginMember(QLatin1String("refresh_token")); }

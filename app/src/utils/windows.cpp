@@ -11,7 +11,7 @@
 namespace WindowUtil {
 namespace {
 
-// Centres the window with its frame, which is known once the window is shown.
+// Centres the window with its frame, which the platform window created by readyToShow knows.
 void centre(QWidget *window) {
     const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)
@@ -37,8 +37,8 @@ void readyToShow(QWidget *window) {
     window->resize(800, 800);
     window->setMinimumSize(400, 400);
     window->setWindowTitle(appTitle());
+    centre(window);  // before the first show, so the window appears where it stays
     window->show();
-    centre(window);
     window->raise();
     window->activateWindow();
     window->setFocus();
