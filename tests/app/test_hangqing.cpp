@@ -1,3 +1,5 @@
+#include <QCategoryAxis>
+#include <QChart>
 #include <QChartView>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,6 +18,7 @@
 #include "pages/hangqing.h"
 #include "pages/hangqing_state.h"
 #include "pages/hangqing_tabs_page.h"
+#include "pages/hangqing_zijin_chart.h"
 #include "pages/north_flow.h"
 #include "pages/north_flow_state.h"
 #include "registry.h"
@@ -195,6 +198,36 @@ private Q_SLOTS:
         QFETCH(double, zdf);
         QFETCH(QString, text);
         QCOMPARE(HangQingDashbord::zdfText(zdf), text);
+    }
+
+    // Each left label is the whole number its grid line stands at, however narrow the day's range,
+    // and the lines start 40 px in, whatever the labels' width.
+    void fundFlowLabelsMatchTheirLines_data() {
+        QTest::addColumn<QStringList>("minutes");
+        QTest::newRow("flat day") << QStringList{u"t,0,0,0,0,0"_s};
+        QTest::newRow("under one 亿") << QStringList{u"t,30000000,-20000000,0,0,10000000"_s};
+        QTest::newRow("one 亿 apart") << QStringList{u"t,120000000,-30000000,0,0,0"_s};
+        QTest::newRow("three 亿 apart") << QStringList{u"t,150000000,-150000000,0,0,0"_s};
+        QTest::newRow("hundreds of 亿") << QStringList{u"t,52000000000,-31000000000,0,0,900000000"_s};
+    }
+
+    void fundFlowLabelsMatchTheirLines() {
+        QFETCH(QStringList, minutes);
+        HangQingZijinChart chart;
+        chart.resize(360, 200);
+        chart.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chart));
+        chart.setRecords(QJsonArray::fromStringList(minutes));
+        QCoreApplication::processEvents();
+        auto *axis = qobject_cast<QCategoryAxis *>(chart.chartView()->chart()->axes(Qt::Vertical).first());
+        const QStringList labels = axis->categoriesLabels();
+        QVERIFY(!labels.isEmpty());
+        for (const QString &label : labels) {
+            QCOMPARE(labels.count(label), 1);
+            QCOMPARE(axis->endValue(label), label.toDouble());
+        }
+        QCOMPARE(chart.chartView()->chart()->plotArea().left(), double(HangQingZijinChart::leftLabelsWidth));
+        QCOMPARE(HangQingZijinChart::leftLabelsWidth, 40);
     }
 
     // A reply without quotes changes nothing and fetches no turnover.

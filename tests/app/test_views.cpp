@@ -2,7 +2,9 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QToolButton>
@@ -19,6 +21,7 @@
 #include "navigator.h"
 #include "registry.h"
 #include "startup.h"
+#include "utils/clock.h"
 #include "utils/save_image.h"
 #include "utils/show_toast.h"
 #include "utils/utils.h"
@@ -78,10 +81,39 @@ private Q_SLOTS:
         QCOMPARE(toast.currentText(), QString());
     }
 
+    // In a column with spacing, an empty notice leaves the rows where they would be without it.
     void messageTipsTakesNoRoomWithoutTitle() {
-        MessageTips empty("");
-        QCOMPARE(empty.sizeHint(), QSize(0, 0));
-        QCOMPARE(empty.findChildren<QLabel *>().size(), 0);
+        QWidget column;
+        auto *layout = new QVBoxLayout(&column);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(10);
+        auto *above = new QLabel("上");
+        auto *below = new QLabel("下");
+        layout->addWidget(above);
+        layout->addWidget(new MessageTips(""));
+        layout->addWidget(below);
+        column.resize(300, 200);
+        column.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&column));
+        QVERIFY(!column.findChild<MessageTips *>()->isVisible());
+        QCOMPARE(below->y(), above->geometry().bottom() + 1 + layout->spacing());
+        QCOMPARE(column.findChild<MessageTips *>()->findChildren<QLabel *>().size(), 0);
+    }
+
+    // A text wider than the window wraps inside it, clear of its edges.
+    void toastWrapsWithinTheWindow() {
+        const QString text = QString("网络异常，请稍后再试。").repeated(12);
+        showToastForAllPlatform(text, 1);
+        auto *view = window_->findChild<QWidget *>("toast");
+        QVERIFY(view->isVisible());
+        const QRect inWindow = window_->rect().adjusted(16, 0, -16, 0);
+        QVERIFY2(inWindow.contains(view->geometry()), qPrintable(QString("toast at %1,%2 %3×%4")
+                                                                      .arg(view->x()).arg(view->y())
+                                                                      .arg(view->width()).arg(view->height())));
+        auto *label = view->findChildren<QLabel *>().last();
+        QCOMPARE(label->text(), text);
+        QVERIFY(label->height() > 2 * label->fontMetrics().height());
+        saveScreenshot(window_.get(), "toast_wrapped");
     }
 
     void messageTipsOpensTheNoticeOnlyWithDetail() {
@@ -164,6 +196,26 @@ private Q_SLOTS:
         QTRY_VERIFY(guard.isNull());
     }
 
+    // Modal: with a field behind it, Tab and Shift+Tab stay among its buttons; Esc cancels.
+    void confirmDialogKeepsTheKeyboard() {
+        auto *behind = new QLineEdit(app_);
+        behind->show();
+        int actions = 0;
+        QPointer<ConfirmDialog> dialog =
+            ConfirmDialog::open(app_, "退出登录", "确定要退出吗？", [&](ConfirmDialog &) { ++actions; });
+        QTRY_VERIFY(dialog->isAncestorOf(QApplication::focusWidget()));
+        saveScreenshot(window_.get(), "confirm_dialog");
+        for (int i = 0; i < 5; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY(dialog->isAncestorOf(QApplication::focusWidget()));
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QVERIFY(dialog->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(dialog.isNull());
+        QCOMPARE(actions, 0);
+    }
+
     void openUrlToastsWhenTheSystemCannot() {
         UrlSink sink;
         QDesktopServices::setUrlHandler("lanxitest", &sink, "open");
@@ -207,6 +259,21 @@ private Q_SLOTS:
         QCOMPARE(pressed.first().first().toInt(), 0);
     }
 
+    // Today is marked by the app's clock, which tests and the simulator's world may set apart.
+    void dateRangeDialogMarksTheAppsToday() {
+        const QDate appToday(2024, 3, 13);
+        clock_now::setForTesting([&] { return QDateTime(appToday, QTime(10, 0)); });
+        QTimer::singleShot(0, this, [this] {
+            auto *dialog = app_->findChild<DateRangeDialog *>();
+            auto *calendar = dialog->findChild<QCalendarWidget *>("rangeEnd");
+            marked_ = calendar->dateTextFormat().keys();
+            clickInDialog("rangeCancel");
+        });
+        waitForResult(DateRangeDialog::pick(app_, QDate(2010, 1, 1), appToday, {QDate(2024, 1, 1), appToday}));
+        clock_now::setForTesting({});
+        QCOMPARE(marked_, QList<QDate>{appToday});
+    }
+
     void dateRangeDialog() {
         const QDate first(2010, 1, 1), last(2024, 3, 15);
         const DateRange initial{QDate(2023, 3, 15), QDate(2024, 3, 15)};
@@ -236,6 +303,7 @@ private:
     std::unique_ptr<TestStores> stores_;
     std::unique_ptr<QWidget> window_;
     MyApp *app_ = nullptr;
+    QList<QDate> marked_;
 };
 
 QTEST_MAIN(TestViews)

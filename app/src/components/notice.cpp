@@ -11,10 +11,10 @@
 #include "utils/theme.h"
 
 MessageTips::MessageTips(const QString &title, const QString &detail, const QIcon &icon, QWidget *parent)
-    : QWidget(parent), title_(title), detail_(detail) {
+    : QWidget(parent), detail_(detail) {
     if (title.isEmpty()) {
-        setFixedSize(0, 0);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        // Hidden, a layout gives it neither room nor the spacing around it.
+        hide();
         return;
     }
     auto *row = new QHBoxLayout(this);
@@ -31,8 +31,6 @@ MessageTips::MessageTips(const QString &title, const QString &detail, const QIco
     if (!detail.isEmpty())
         setCursor(Qt::PointingHandCursor);
 }
-
-QSize MessageTips::sizeHint() const { return title_.isEmpty() ? QSize(0, 0) : QWidget::sizeHint(); }
 
 void MessageTips::mouseReleaseEvent(QMouseEvent *event) {
     if (event->button() != Qt::LeftButton || detail_.isEmpty())

@@ -13,12 +13,9 @@ public:
     explicit MessageTips(const QString &title, const QString &detail = {}, const QIcon &icon = {},
                          QWidget *parent = nullptr);
 
-    [[nodiscard]] QSize sizeHint() const override;
-
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    QString title_;
     QString detail_;
 };

@@ -28,11 +28,14 @@ double niceStep(double span) {
 
 // The left axis: grid lines and whole-number labels at round values, none at its two ends.
 QCategoryAxis *valueAxis(double low, double high) {
-    if (high - low < 1.0) {
+    // Values are whole 亿: a range of one or none gets a step of room on each side, so at least
+    // one label stands between the axis' ends.
+    if (high - low < 2.0) {
         low -= 1.0;
         high += 1.0;
     }
-    const double step = niceStep(high - low);
+    // Labels are whole numbers: a finer step would repeat them or put them beside the wrong line.
+    const double step = std::max(1.0, niceStep(high - low));
     const double bottom = std::floor(low / step) * step;
     const double top = std::ceil(high / step) * step;
     auto *axis = new QCategoryAxis;
@@ -77,7 +80,6 @@ void HangQingZijinChart::createZijiChart() {
     chart->legend()->hide();
     chart->setBackgroundRoundness(0);
     chart->setBackgroundPen(Qt::NoPen);
-    chart->setMargins(QMargins(0, 4, 8, 0));
     const QList<QList<QPointF>> lines = HangQingDashbordState::createLineBarDatas(records_);
     double low = 0;
     double high = 0;
@@ -108,6 +110,20 @@ void HangQingZijinChart::createZijiChart() {
     QChart *old = view_->chart();
     view_->setChart(chart);
     delete old;
+    placePlotArea();
+}
+
+void HangQingZijinChart::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    placePlotArea();
+}
+
+void HangQingZijinChart::placePlotArea() {
+    // A fixed strip for the left labels, whatever their width, so the lines of successive charts
+    // start at the same place.
+    const QSizeF size = view_->viewport()->size();
+    view_->chart()->setPlotArea(QRectF(leftLabelsWidth, topMargin, size.width() - leftLabelsWidth - rightMargin,
+                                       size.height() - topMargin - bottomMargin));
 }
 
 QWidget *HangQingZijinChart::createTulis() {

@@ -11,6 +11,7 @@ class HangQingZijinChart : public QWidget {
     Q_OBJECT
 public:
     static constexpr int chartHeight = 150;
+    static constexpr int leftLabelsWidth = 40;
 
     explicit HangQingZijinChart(QWidget *parent = nullptr);
 
@@ -18,8 +19,16 @@ public:
     void setRecords(const QJsonArray &records);
     [[nodiscard]] QChartView *chartView() const { return view_; }
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    static constexpr int topMargin = 8;
+    static constexpr int rightMargin = 8;
+    static constexpr int bottomMargin = 8;
+
     void createZijiChart();
+    void placePlotArea();
     QWidget *createTulis();
 
     QJsonArray records_;

@@ -1,6 +1,7 @@
 #include "widgets/confirm_dialog.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,7 +14,7 @@ ConfirmDialog *ConfirmDialog::open(QWidget *over, const QString &title, const QS
     auto *dialog = new ConfirmDialog(over->window(), title, middleText, std::move(action));
     dialog->show();
     dialog->raise();
-    dialog->setFocus();
+    dialog->findChild<QPushButton *>(QStringLiteral("confirmCancel"))->setFocus();
     return dialog;
 }
 
@@ -65,6 +66,22 @@ void ConfirmDialog::dismiss() {
 void ConfirmDialog::mousePressEvent(QMouseEvent *event) {
     if (!panel_->geometry().contains(event->position().toPoint()))
         dismiss();
+}
+
+void ConfirmDialog::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Escape)
+        dismiss();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+bool ConfirmDialog::focusNextPrevChild(bool next) {
+    // Tab and Shift+Tab go round the dialog's buttons and never reach the screen under it.
+    const QList<QPushButton *> buttons = panel_->findChildren<QPushButton *>();
+    const qsizetype current = buttons.indexOf(qobject_cast<QPushButton *>(focusWidget()));
+    const qsizetype count = buttons.size();
+    buttons[(current + (next ? 1 : count - 1)) % count]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void ConfirmDialog::paintEvent(QPaintEvent *) {

@@ -6,7 +6,7 @@
 class QFrame;
 
 // A modal confirmation over the whole window: title and text centred, "取消" and "确定".
-// "取消" and a tap outside close it; "确定" runs the action, which closes the dialog itself when
+// Modal: Tab stays among its buttons, and Esc, "取消" and a tap outside close it; "确定" runs the action, which closes the dialog itself when
 // done (or replaces the screen under it).
 class ConfirmDialog : public QWidget {
     Q_OBJECT
@@ -19,6 +19,8 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
     void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -9,6 +9,7 @@
 #include <QTextCharFormat>
 #include <qcoro/qcorosignal.h>
 
+#include "utils/clock.h"
 #include "utils/theme.h"
 
 namespace {
@@ -23,7 +24,7 @@ QCalendarWidget *calendar(QDate first, QDate last, QDate selected, const QString
     QTextCharFormat today;
     today.setForeground(theme::primary);
     today.setFontWeight(QFont::Bold);
-    widget->setDateTextFormat(QDate::currentDate(), today);
+    widget->setDateTextFormat(clock_now::now().date(), today);
     return widget;
 }
 

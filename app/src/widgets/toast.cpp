@@ -11,6 +11,7 @@
 
 namespace {
 constexpr int fadeMs = 250;
+constexpr int windowMargin = 24;  // kept clear on each side of the window
 }
 
 Toast::Toast(QWidget *window) : window_(window) {
@@ -25,6 +26,7 @@ Toast::Toast(QWidget *window) : window_(window) {
     auto *iconLabel = new QLabel(view_);
     iconLabel->setPixmap(iconPixmap(IconKind::Info, 20, theme::primary));
     label_ = new QLabel(view_);
+    label_->setWordWrap(true);
     label_->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold; color: %1;").arg(theme::primary.name()));
     row->addWidget(iconLabel);
     row->addWidget(label_);
@@ -62,7 +64,6 @@ void Toast::showNext() {
     current_ = request.text;
     label_->setText(request.text);
     opacity_->setOpacity(1.0);
-    view_->adjustSize();
     place();
     view_->show();
     view_->raise();
@@ -83,6 +84,10 @@ void Toast::finish() {
 void Toast::place() {
     if (!window_)
         return;
+    // As wide as the text needs, but never wider than the window less its margins: a long text
+    // wraps onto more lines instead.
+    const int width = std::min(view_->sizeHint().width(), window_->width() - 2 * windowMargin);
+    view_->resize(width, view_->heightForWidth(width));
     const int x = (window_->width() - view_->width()) / 2;
     const int y = window_->height() - view_->height() - window_->height() / 10;
     view_->move(x, y);

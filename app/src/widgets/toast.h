@@ -39,6 +39,7 @@ private:
     void showNext();
     void fadeOut();
     void finish();
+    // Sizes the toast for its text and the window, and sets it near the window's bottom.
     void place();
 
     QPointer<QWidget> window_;
