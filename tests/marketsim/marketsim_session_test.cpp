@@ -35,8 +35,9 @@ double turnover(const MarketsimAt& sim) {
 struct SessionCase {
     std::string name;
     std::string now;
+    std::string session;  // the day whose minutes are answered
     std::size_t minutes;
-    std::string lastBar;  // time of the last fund-flow record, when there is one
+    std::string lastBar;  // time of the last fund-flow record
 };
 
 void PrintTo(const SessionCase& c, std::ostream* out) {
@@ -45,16 +46,18 @@ void PrintTo(const SessionCase& c, std::ostream* out) {
 
 class FundFlowMinutesTest : public testing::TestWithParam<SessionCase> {};
 
-TEST_P(FundFlowMinutesTest, OneRecordPerMinuteTradedToday) {
+// One record per minute traded today; before the open and on a weekend, the last session whole,
+// the very records that session ended with.
+TEST_P(FundFlowMinutesTest, OneRecordPerMinuteOfTheSessionShown) {
     const SessionCase& c = GetParam();
     const MarketsimAt sim(c.now);
     const json klines = sim.getJson(client_request::fundFlows())["data"]["klines"];
     ASSERT_EQ(klines.size(), c.minutes);
-    if (c.minutes == 0) {
-        return;
+    EXPECT_EQ(firstField(klines.front()), c.session + " 09:31");
+    EXPECT_EQ(firstField(klines.back()), c.session + " " + c.lastBar);
+    if (c.session != c.now.substr(0, 10)) {
+        EXPECT_EQ(klines, MarketsimAt(c.session + " 15:30").getJson(client_request::fundFlows())["data"]["klines"]);
     }
-    EXPECT_EQ(firstField(klines.front()), c.now.substr(0, 10) + " 09:31");
-    EXPECT_EQ(firstField(klines.back()), c.now.substr(0, 10) + " " + c.lastBar);
     for (const json& kline : klines) {
         for (const int position : {1, 2, 5}) {
             const std::string value = field(kline, position);
@@ -66,14 +69,15 @@ TEST_P(FundFlowMinutesTest, OneRecordPerMinuteTradedToday) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sessions, FundFlowMinutesTest,
-    testing::Values(SessionCase{"BeforeTheOpen", "2024-03-06 09:29", 0, ""},
-                    SessionCase{"AtTheOpen", "2024-03-06 09:30", 0, ""},
-                    SessionCase{"AtTen", "2024-03-06 10:00", 30, "10:00"},
-                    SessionCase{"LunchBreak", "2024-03-06 12:15", 120, "11:30"},
-                    SessionCase{"Afternoon", "2024-03-06 13:30", 150, "13:30"},
-                    SessionCase{"AfterTheClose", "2024-03-06 15:30", 240, "15:00"},
-                    SessionCase{"Saturday", "2024-03-09 10:00", 0, ""},
-                    SessionCase{"Sunday", "2024-03-10 14:00", 0, ""}),
+    testing::Values(SessionCase{"BeforeTheOpen", "2024-03-06 09:29", "2024-03-05", 240, "15:00"},
+                    SessionCase{"AtTheOpen", "2024-03-06 09:30", "2024-03-05", 240, "15:00"},
+                    SessionCase{"AtTen", "2024-03-06 10:00", "2024-03-06", 30, "10:00"},
+                    SessionCase{"LunchBreak", "2024-03-06 12:15", "2024-03-06", 120, "11:30"},
+                    SessionCase{"Afternoon", "2024-03-06 13:30", "2024-03-06", 150, "13:30"},
+                    SessionCase{"AfterTheClose", "2024-03-06 15:30", "2024-03-06", 240, "15:00"},
+                    SessionCase{"Saturday", "2024-03-09 10:00", "2024-03-08", 240, "15:00"},
+                    SessionCase{"Sunday", "2024-03-10 14:00", "2024-03-08", 240, "15:00"},
+                    SessionCase{"MondayBeforeTheOpen", "2024-03-11 08:00", "2024-03-08", 240, "15:00"}),
     [](const testing::TestParamInfo<SessionCase>& info) { return info.param.name; });
 
 TEST(MarketsimSessionTest, LatestPriceLeavesThePreviousCloseAtTheOpenAndEndsAtTheDaysClose) {

@@ -66,17 +66,34 @@ std::string flowText(CivilDate date, int minute, const Flows& flows) {
     return text;
 }
 
+struct Session {
+    CivilDate date;
+    int elapsed;  // minutes traded
+};
+
+// The session whose flows are shown: today's once it has opened, else the last one in full, so
+// that before the open and on a weekend the market's last day stays on screen.
+Session shownSession(LocalTime now) {
+    const int elapsed = trading_calendar::elapsedMinutes(now.minuteOfDay);
+    const bool today = trading_calendar::isTradingDay(now.date);
+    if (today && elapsed > 0) {
+        return {now.date, elapsed};
+    }
+    const int last = trading_calendar::indexOnOrBefore(now.date) - (today ? 1 : 0);
+    if (last < 0) {
+        return {now.date, 0};
+    }
+    return {trading_calendar::dateOf(last), trading_calendar::minutesPerDay};
+}
+
 json flowKlines(std::uint64_t seed, LocalTime now) {
     json klines = json::array();
-    if (!trading_calendar::isTradingDay(now.date)) {
-        return klines;
-    }
-    const std::uint64_t daySeed = seeded_noise::mix(seed, static_cast<std::uint64_t>(now.date.days()));
+    const Session session = shownSession(now);
+    const std::uint64_t daySeed = seeded_noise::mix(seed, static_cast<std::uint64_t>(session.date.days()));
     const double superDrift = 4.0e7 * seeded_noise::normal(daySeed, 1);
     const double largeDrift = 2.5e7 * seeded_noise::normal(daySeed, 2);
     Flows flows;
-    const int elapsed = trading_calendar::elapsedMinutes(now.minuteOfDay);
-    for (int minute = 1; minute <= elapsed; ++minute) {
+    for (int minute = 1; minute <= session.elapsed; ++minute) {
         const auto salt = static_cast<std::uint64_t>(minute) * 4;
         const double superStep = superDrift + 1.2e8 * seeded_noise::normal(daySeed, salt);
         const double largeStep = largeDrift + 0.8e8 * seeded_noise::normal(daySeed, salt + 1);
@@ -85,7 +102,7 @@ json flowKlines(std::uint64_t seed, LocalTime now) {
         flows.large += largeStep;
         flows.small += smallStep;
         flows.medium -= superStep + largeStep + smallStep;
-        klines.push_back(flowText(now.date, minute, flows));
+        klines.push_back(flowText(session.date, minute, flows));
     }
     return klines;
 }

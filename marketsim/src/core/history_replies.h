@@ -14,5 +14,6 @@ std::string dailyKlinesReply(const Query& query, MarketData& market, LocalTime n
 
 // "/api/qt/stock/fflow/kline/get" with klt=1: today's one-minute net inflows of the market of
 // `secid` (and `secid2`), one kline per minute traded so far: "yyyy-MM-dd HH:mm,main,small,
-// medium,large,super large", cumulative, in yuan. None before the open or on a non-trading day.
+// medium,large,super large", cumulative, in yuan. Before the open and on a non-trading day, the
+// whole of the last trading day.
 std::string fundFlowReply(const Query& query, MarketData& market, LocalTime now);
