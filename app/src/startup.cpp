@@ -1,10 +1,7 @@
 #include "startup.h"
 
-#include <QApplication>
 #include <QPointer>
-#include <QTimer>
 #include <QVBoxLayout>
-#include <qcoro/qcorosignal.h>
 #include <QWidget>
 #include <memory>
 
@@ -19,43 +16,11 @@
 #include "repository/userinfo_storage.h"
 #include "service/http_service.h"
 #include "service/out_netword_http_service.h"
+#include "utils/first_paint.h"
 #include "utils/windows.h"
 #include "widgets/toast.h"
 
 namespace {
-
-// Longest wait for the first paint: a window that cannot paint (minimised at start) must not
-// hold back the login.
-constexpr int firstPaintWaitMs = 1000;
-
-// Starts `done` once a widget of `window` has been painted; the timer fires after that paint
-// pass is over.
-class PaintWatch : public QObject {
-public:
-    PaintWatch(const QWidget *window, QTimer *done) : window_(window), done_(done) { qApp->installEventFilter(this); }
-    ~PaintWatch() override { qApp->removeEventFilter(this); }
-
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        if (event->type() == QEvent::Paint && watched->isWidgetType()
-            && static_cast<QWidget *>(watched)->window() == window_) {
-            qApp->removeEventFilter(this);
-            done_->start(0);
-        }
-        return false;
-    }
-
-private:
-    const QWidget *window_;
-    QTimer *done_;
-};
-
-QCoro::Task<> firstPaintOf(const QWidget *window) {
-    QTimer done;
-    done.setSingleShot(true);
-    done.start(firstPaintWaitMs);
-    PaintWatch watch(window, &done);
-    co_await qCoro(&done, &QTimer::timeout);
-}
 
 // The stored user may have been dropped while the credential store opened (no login behind it).
 void followStoredUser() {

@@ -9,6 +9,8 @@
 
 #include "navigator.h"
 #include "registry.h"
+#include "service/http_service.h"
+#include "service/out_netword_http_service.h"
 #include "startup.h"
 #include "startup_report.h"
 #include "utils/app_style.h"
@@ -23,6 +25,11 @@ int main(int argc, char *argv[]) {
     applyAppStyle(app);
     QTemporaryDir data;
     auto startUp = startApplication(data.path());
+    // Nothing is sent before the first paint. What goes out after it (until the exit) goes to a
+    // closed loopback port, so the runs never leave the machine.
+    const QString closedPort = QStringLiteral("http://127.0.0.1:9");
+    Registry::find<HttpService>().init(closedPort + QStringLiteral("/api"));
+    Registry::find<OutNetwordHttpService>().setOrigins({closedPort, closedPort, closedPort, closedPort});
     reportWhenShown(clock, [] {
         const Navigator *navigator = Registry::tryFind<Navigator>();
         return navigator && navigator->topPage() && navigator->topPage()->isVisible() ? navigator->topPage()

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QJsonArray>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <cmath>
@@ -16,6 +17,7 @@
 #include "pages/north_flow.h"
 #include "registry.h"
 #include "utils/number_text.h"
+#include "utils/first_paint.h"
 #include "utils/utils.h"
 #include "widgets/flow_layout.h"
 
@@ -70,7 +72,15 @@ HangQingDashbord::HangQingDashbord(QWidget *parent) : QWidget(parent), state_(ne
 
     connect(state_, &HangQingDashbordState::changed, this, &HangQingDashbord::redraw);
     redraw();
-    state_->open();
+    openAfterFirstPaint();
+}
+
+// The first frame shows the groups as they stand; the network (and its TLS set-up) comes after.
+QCoro::Task<> HangQingDashbord::openAfterFirstPaint() {
+    QPointer<HangQingDashbord> self(this);
+    co_await firstPaintOf(this);
+    if (self)
+        state_->open();
 }
 
 QString HangQingDashbord::turnoverText(const QString &turnover) {

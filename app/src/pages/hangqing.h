@@ -4,6 +4,7 @@
 #include <QList>
 #include <QVariantMap>
 #include <QWidget>
+#include <qcoro/qcorotask.h>
 
 class ExpantionTitleCard;
 class HangQingDashbordState;
@@ -48,6 +49,7 @@ private:
     ExpantionTitleCard *createNorthCard();
     void redraw();
     void redrawNotice();
+    QCoro::Task<> openAfterFirstPaint();
 
     HangQingDashbordState *state_;
     QVBoxLayout *content_ = nullptr;
