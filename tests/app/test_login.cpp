@@ -135,7 +135,9 @@ private Q_SLOTS:
         QCOMPARE(nav_->navigator().topRoute(), QString("/"));
 
         QTRY_COMPARE(responder_->count("/api/auth/logout"), 1);
-        const auto &sent = responder_->requests.last();
+        // The home screen sends its own requests meanwhile: find the logout among them.
+        const auto sent = *std::find_if(responder_->requests.cbegin(), responder_->requests.cend(),
+                                        [](const auto &r) { return r.target == "/api/auth/logout"; });
         QCOMPARE(sent.method, QByteArray("POST"));
         QCOMPARE(sent.header("Authorization"), QByteArray("Bearer a"));
         QVERIFY(!sent.header("sign").isEmpty());
@@ -143,6 +145,31 @@ private Q_SLOTS:
         QCOMPARE(Registry::find<Toast>().currentText(), QString());
         QCOMPARE(nav_->navigator().depth(), 1);
         QCOMPARE(nav_->navigator().topRoute(), QString("/"));
+    }
+
+    // Replies to a refresh and a profile reload that come after the logout store nothing.
+    void logoutDropsTheRepliesStillOut() {
+        TestStores::logIn();
+        token_storage::setTokenInfo(QJsonObject{{"access_token", "a"}, {"refresh_token", "r"}});
+        token_storage::setLastRefreshTokenTime("2024-03-01");
+        start();
+        auto &users = Registry::find<UserInfoController>();
+        responder_->answerAfter(300);
+        QTRY_COMPARE(responder_->count("/api/auth/token/refresh"), 1);  // the one start-up sends
+        bool reloaded = false;
+        [](UserInfoController &users, bool &done) -> QCoro::Task<> {
+            co_await users.refreshUserInfo();
+            done = true;
+        }(users, reloaded);
+        QTRY_COMPARE(responder_->count("/api/usercenter/profile"), 1);
+        users.logout();
+        QTRY_VERIFY(reloaded);
+        QTest::qWait(400);  // the refresh's answer too
+        QVERIFY(!users.isLogin());
+        QVERIFY(!userinfo_storage::isLogin());
+        QCOMPARE(token_storage::getToken(), QString());
+        QCOMPARE(token_storage::getRefreshToken(), QString());
+        QVERIFY(!token_storage::getLastRefreshTokenTime());
     }
 
     void logoutNeedsNoAnswer() {
@@ -294,6 +321,27 @@ private Q_SLOTS:
         QCOMPARE(responder_->requests.first().body,
                  QByteArray("{\"mobile\":\"13800138000\",\"method\":\"0\",\"password\":\"pa\\\"ss word\","
                             "\"platform\":\"Linux\"}"));
+    }
+
+    // The code is spent once sent: a login the backend accepts is kept though its screen closed,
+    // and a second press while it is out sends nothing more.
+    void anAcceptedLoginOutlivesItsScreen() {
+        start();
+        responder_->answerAfter(300);
+        Navigator &nav = nav_->navigator();
+        nav.toNamed("/login");
+        auto *page = qobject_cast<PhoneLogin *>(nav.topPage());
+        Registry::find<SmsCodeController>().updateMobile("13800138000");
+        Registry::find<SmsCodeController>().updateCode("123456");
+        page->findChild<QCheckBox *>("agreement")->setChecked(true);
+        auto *submit = page->findChild<QPushButton *>("loginSubmit");
+        QTest::mouseClick(submit, Qt::LeftButton);
+        QTest::mouseClick(submit, Qt::LeftButton);
+        QTRY_COMPARE(responder_->count("/api/auth/web/login"), 1);
+        nav.back();
+        QTRY_COMPARE(token_storage::getToken(), QString("acc-new"));
+        QTRY_VERIFY(Registry::find<UserInfoController>().isLogin());
+        QCOMPARE(responder_->count("/api/auth/web/login"), 1);
     }
 
     void aRejectedLoginKeepsTheScreen() {

@@ -1,5 +1,7 @@
 #include "controller/userinfo_ctl.h"
 
+#include <QPointer>
+
 #include "confi.h"
 #include "navigator.h"
 #include "registry.h"
@@ -44,14 +46,22 @@ QCoro::Task<> UserInfoController::refreshToken() {
     const QString refresh = token_storage::getRefreshToken();
     if (refresh.isEmpty())
         co_return;
+    const QPointer<UserInfoController> self(this);
+    const quint64 login = login_;
     const QJsonValue tokens =
         co_await Registry::find<HttpService>().post(refreshPath(), QJsonValue(refresh), {}, textPlain());
+    if (!self || login != login_)
+        co_return;  // logged out meanwhile: these tokens belong to an ended login
     token_storage::setTokenInfo(tokens);
     token_storage::setLastRefreshTokenTime(today());
 }
 
 QCoro::Task<> UserInfoController::refreshUserInfo() {
+    const QPointer<UserInfoController> self(this);
+    const quint64 login = login_;
     const QJsonValue profile = co_await Registry::find<HttpService>().get(profilePath());
+    if (!self || login != login_)
+        co_return;  // logged out meanwhile: the profile must not log the user in again
     userinfo_storage::setUserInfo(profile);
     setUser(userinfo_storage::getUserInfo());
 }
@@ -61,6 +71,7 @@ void UserInfoController::logout() {
     // itself never waits for the network.
     if (const QString token = token_storage::getToken(); !token.isEmpty())
         Registry::find<HttpService>().postAndForget(logoutPath(), token);
+    ++login_;
     userinfo_storage::clean();
     setUser(UserInfo());
     Registry::find<Navigator>().offAllNamed(QStringLiteral("/"));

@@ -30,4 +30,6 @@ Q_SIGNALS:
 
 private:
     UserInfo user_;
+    // Counts logouts: a refresh or profile reload that started before the last one stores nothing.
+    quint64 login_ = 0;
 };

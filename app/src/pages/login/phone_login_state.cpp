@@ -1,5 +1,6 @@
 #include "pages/login/phone_login_state.h"
 
+#include <QPointer>
 
 #include "components/sms_code_state.h"
 #include "controller/sms_code_ctl.h"
@@ -64,6 +65,8 @@ bool PhoneLoginState::checkPasswordFields() {
 }
 
 QCoro::Task<> PhoneLoginState::doLogin(bool smsFieldsValid) {
+    if (loggingIn_)
+        co_return;
     const bool fieldsValid = loginType == LoginType::Password ? checkPasswordFields() : smsFieldsValid;
     if (!fieldsValid)
         co_return;
@@ -72,8 +75,21 @@ QCoro::Task<> PhoneLoginState::doLogin(bool smsFieldsValid) {
         co_return;
     }
     const LoginRequest request = loginRequest(*this);
-    const QJsonValue tokens = co_await guarded(this, Registry::find<HttpService>().post(request.path, QJsonValue(request.body)));
+    const QPointer<PhoneLoginState> self(this);
+    loggingIn_ = true;
+    QJsonValue tokens;
+    try {
+        tokens = co_await Registry::find<HttpService>().post(request.path, QJsonValue(request.body));
+    } catch (...) {
+        if (self)
+            loggingIn_ = false;
+        throw;
+    }
+    // The backend has spent the code: the login is kept even when this screen closed meanwhile.
     token_storage::setTokenInfo(tokens);
     Registry::find<UserInfoController>().refreshUserInfo();
+    if (!self)
+        throw ContextGone();
+    loggingIn_ = false;
     Q_EMIT loggedIn();
 }

@@ -37,6 +37,8 @@ Q_SIGNALS:
 
 private:
     bool checkPasswordFields();
+
+    bool loggingIn_ = false;  // a second press while the backend answers does nothing
 };
 
 // "请输入账号密码" for a blank password, "" otherwise.
