@@ -1,4 +1,5 @@
 #include <QLabel>
+#include <QPointer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -11,6 +12,7 @@
 #include "pages/home_state.h"
 #include "pages/nav_row.h"
 #include "registry.h"
+#include "repository/user_info.h"
 #include "startup.h"
 #include "widgets/side_drawer.h"
 #include "widgets/toast.h"
@@ -71,6 +73,30 @@ private Q_SLOTS:
         TestStores::logIn();
         Registry::find<UserInfoController>().onInit();
         QCOMPARE(home.state().body(), HomeState::Body::Accounts);
+    }
+
+    // A login rebuilds the tab's page under the open drawer; a profile reload rebuilds nothing,
+    // and neither does the first step of a logout, which replaces the whole shell afterwards.
+    void onlyAChangeOfLoginRebuildsThePage() {
+        HomePage &home = start();
+        auto &users = Registry::find<UserInfoController>();
+        QTest::mouseClick(home.findChild<QToolButton *>("openDrawer"), Qt::LeftButton);
+        QPointer<QWidget> visitorPage = home.findChild<QWidget *>("homeBody");
+        TestStores::logIn();
+        users.onInit();
+        QTRY_VERIFY(visitorPage.isNull());
+        QWidget *userPage = home.findChild<QWidget *>("homeBody");
+        QVERIFY(home.drawer().isOpen());
+        const QPoint inDrawer = home.drawer().mapTo(&home, home.drawer().rect().center());
+        QVERIFY(home.drawer().isAncestorOf(home.childAt(inDrawer)) || home.childAt(inDrawer) == &home.drawer());
+
+        QPointer<QWidget> kept = userPage;
+        UserInfo renamed = users.user();
+        renamed.nickname = "新昵称";
+        users.setUser(renamed);
+        users.setUser(UserInfo());
+        QCoreApplication::processEvents();
+        QCOMPARE(home.findChild<QWidget *>("homeBody"), kept.data());
     }
 
     void theDrawerLeadsToTheLogin() {

@@ -94,5 +94,6 @@ void HomePage::redraw() {
     body_->setObjectName(QStringLiteral("homeBody"));
     layout_->insertWidget(titleBar_ ? 1 : 0, body_, 1);
     body_->show();
+    drawer_->raise();  // a page built while the drawer is open stays under it
     tabs_->button(state_->tabIndex())->setChecked(true);
 }

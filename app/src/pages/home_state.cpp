@@ -18,7 +18,7 @@ HomeState::Body bodyFor(int index, bool loggedIn) {
 
 HomeState::HomeState(QObject *parent)
     : QObject(parent), users_(Registry::find<UserInfoController>()), title_(tabTitle(0)),
-      body_(bodyFor(0, users_.isLogin())) {
+      body_(bodyFor(0, users_.isLogin())), shownLogin_(users_.isLogin()) {
     connect(&users_, &UserInfoController::userChanged, this, &HomeState::followUser);
 }
 
@@ -33,13 +33,20 @@ bool HomeState::showsTitleBar() const { return !(tabIndex_ == 0 && users_.isLogi
 void HomeState::onTabChanged(int index) {
     tabIndex_ = index;
     title_ = tabTitle(index);
-    body_ = bodyFor(index, users_.isLogin());
+    shownLogin_ = users_.isLogin();
+    body_ = bodyFor(index, shownLogin_);
     Q_EMIT changed();
 }
 
 void HomeState::followUser() {
-    // A logout replaces the whole stack with a new shell, so only a login needs a correction.
-    if (users_.isLogin())
-        body_ = bodyFor(tabIndex_, true);
+    // Only a change between visitor and user changes a page; a reloaded profile changes none.
+    const bool login = users_.isLogin();
+    if (login == shownLogin_)
+        return;
+    shownLogin_ = login;
+    // A logout replaces the whole stack with a new shell: this one builds nothing more.
+    if (!login)
+        return;
+    body_ = bodyFor(tabIndex_, true);
     Q_EMIT changed();
 }

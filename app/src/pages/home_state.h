@@ -33,4 +33,5 @@ private:
     int tabIndex_ = 0;
     QString title_;
     Body body_;
+    bool shownLogin_;  // whether the page shown was built for a user
 };
