@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <algorithm>
+#include <vector>
 #include <thread>
 
 using namespace std::chrono_literals;
 
 TEST(SlotGateTest, CallerFindingNoFreeSlotInTimeIsToldTheServiceIsBusy) {
-    SlotGate gate(1, 50ms);
+    SlotGate gate(1, 1, 50ms);
     std::promise<void> entered;
     std::promise<void> leave;
     std::thread holder([&] {
@@ -36,4 +38,48 @@ TEST(SlotGateTest, CallerFindingNoFreeSlotInTimeIsToldTheServiceIsBusy) {
     // A slot is given back when the work throws, too.
     EXPECT_THROW(gate.run([]() -> int { throw std::runtime_error("failed"); }), std::runtime_error);
     EXPECT_EQ(gate.run([] { return 3; }), 3);
+}
+
+TEST(SlotGateTest, OnlySoManyMayWaitTheRestAreRefusedAtOnce) {
+    SlotGate gate(1, 1, 10s);
+    std::promise<void> entered;
+    std::promise<void> leave;
+    std::thread holder([&] {
+        gate.run([&] {
+            entered.set_value();
+            leave.get_future().wait();
+            return 0;
+        });
+    });
+    entered.get_future().wait();
+
+    // Five callers while the slot is held: one takes the only waiting place, four are refused
+    // without waiting out the 10 s.
+    std::vector<std::future<int>> callers;
+    for (int i = 0; i < 5; ++i) {
+        callers.push_back(std::async(std::launch::async, [&gate] {
+            try {
+                return gate.run([] { return 200; });
+            } catch (const Refusal& refusal) {
+                return refusal.code();
+            }
+        }));
+    }
+    int refused = 0;
+    for (int tries = 0; tries < 500 && refused < 4; ++tries) {
+        refused = 0;
+        for (auto& caller : callers) {
+            refused += caller.wait_for(0s) == std::future_status::ready ? 1 : 0;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_EQ(refused, 4);
+    leave.set_value();
+    holder.join();
+    std::vector<int> codes;
+    for (auto& caller : callers) {
+        codes.push_back(caller.get());
+    }
+    std::sort(codes.begin(), codes.end());
+    EXPECT_EQ(codes, (std::vector<int>{200, 503, 503, 503, 503}));
 }

@@ -25,11 +25,11 @@ struct ConnectionContext {
     AccessLog& accessLog;
     std::chrono::seconds ioTimeout;                // to read one request, and to write one reply
     std::optional<asio::ip::address> trustedProxy; // whose X-Forwarded-For names the client
-    std::function<void()> onClosed;                // called once, on the network thread
+    std::function<void()> onClosed;                // called once per connection, on its strand
 };
 
 // One HTTP/1.1 connection: reads requests one at a time, hands each to the worker pool and
-// writes its reply, on the network thread only. A body is counted against its route's limit as
+// writes its reply, on its own strand of the network threads. A body is counted against its route's limit as
 // it arrives, chunk by chunk, and the request is cut the moment it passes the limit.
 class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
 public:

@@ -7,8 +7,11 @@
 
 #include <asio.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <csignal>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -16,6 +19,9 @@ namespace {
 // past it a client is better told to come back than left waiting.
 constexpr std::size_t queuedPerWorker = 16;
 constexpr std::chrono::milliseconds acceptRetry{100};
+// One network thread per core: a client that keeps one busy (a body of a million tiny chunks, say)
+// leaves the others to everybody else. Each connection keeps to a strand of its own.
+const unsigned networkThreads = std::max(1u, std::thread::hardware_concurrency());
 
 // "Address already in use" reads better mid-sentence as "address already in use".
 std::string reason(const asio::error_code& error) {
@@ -26,27 +32,37 @@ std::string reason(const asio::error_code& error) {
     return text;
 }
 
-// Accepts connections while fewer than the limit are open, and starts each.
+// Accepts connections while fewer than the limit are open, and starts each on a strand of its own.
+// Everything here runs on the acceptor's strand.
 class Acceptor {
 public:
     Acceptor(asio::io_context& io, asio::ip::tcp::acceptor& acceptor, ConnectionContext& context,
              std::size_t maxConnections)
-        : acceptor_(acceptor), retry_(io), context_(context), maxConnections_(maxConnections) {
+        : io_(io), acceptor_(acceptor), retry_(acceptor.get_executor()), context_(context),
+          maxConnections_(maxConnections) {
         context_.onClosed = [this] {
-            --open_;
-            if (!accepting_) {
-                accept();
-            }
+            asio::post(acceptor_.get_executor(), [this] {
+                --open_;
+                if (!accepting_) {
+                    accept();
+                }
+            });
         };
     }
 
+    void start() {
+        asio::post(acceptor_.get_executor(), [this] { accept(); });
+    }
+
+private:
     void accept() {
         if (open_ >= maxConnections_ || !acceptor_.is_open()) {
             accepting_ = false;
             return;
         }
         accepting_ = true;
-        acceptor_.async_accept([this](const asio::error_code& error, asio::ip::tcp::socket socket) {
+        acceptor_.async_accept(asio::make_strand(io_), [this](const asio::error_code& error,
+                                                              asio::ip::tcp::socket socket) {
             if (error == asio::error::operation_aborted) {
                 return;
             }
@@ -62,7 +78,7 @@ public:
         });
     }
 
-private:
+    asio::io_context& io_;
     asio::ip::tcp::acceptor& acceptor_;
     asio::steady_timer retry_;
     ConnectionContext& context_;
@@ -84,8 +100,8 @@ HttpListener::HttpListener(ListenAddress address, const Router& router, Listener
     : address_(std::move(address)), router_(router), limits_(std::move(limits)) {}
 
 void HttpListener::run(const std::function<void(std::uint16_t port)>& onListening) {
-    asio::io_context io(1);
-    asio::ip::tcp::acceptor acceptor(io);
+    asio::io_context io(static_cast<int>(networkThreads));
+    asio::ip::tcp::acceptor acceptor(asio::make_strand(io));
     asio::error_code error;
     const asio::ip::tcp::endpoint endpoint(asio::ip::make_address(address_.host, error), address_.port);
     if (!error) acceptor.open(endpoint.protocol(), error);
@@ -100,18 +116,27 @@ void HttpListener::run(const std::function<void(std::uint16_t port)>& onListenin
     WorkerPool workers(limits_.workers, queuedPerWorker * limits_.workers);
     ConnectionContext context{router_, workers, accessLog, limits_.ioTimeout, proxyAddress(limits_.trustedProxy), {}};
     Acceptor accepting(io, acceptor, context, limits_.maxConnections);
-    accepting.accept();
+    accepting.start();
 
     asio::signal_set stopSignals{io, SIGINT, SIGTERM};
     stopSignals.async_wait([&](const asio::error_code& signalError, int) {
         if (!signalError) {
-            acceptor.close();
-            io.stop();
+            asio::post(acceptor.get_executor(), [&] {
+                acceptor.close();
+                io.stop();
+            });
         }
     });
 
     onListening(acceptor.local_endpoint().port());
+    std::vector<std::thread> helpers;
+    for (unsigned i = 1; i < networkThreads; ++i) {
+        helpers.emplace_back([&io] { io.run(); });
+    }
     io.run();
+    for (auto& helper : helpers) {
+        helper.join();
+    }
     // Jobs still running may post their replies to the stopped loop; those are simply dropped.
     workers.stop();
 }

@@ -24,9 +24,9 @@ struct ListenerLimits {
     std::string trustedProxy;            // a peer whose X-Forwarded-For is believed; "" for none
 };
 
-// Serves HTTP on one address. One network thread reads requests and writes replies; the router's
-// handlers run on a pool of workers fed by a bounded queue, and a full queue answers code 503 at
-// once. One access-log line per request goes to stderr.
+// Serves HTTP on one address. Network threads (one per core) read requests and write replies; the
+// router's handlers run on a pool of workers fed by a bounded queue, and a full queue answers code
+// 503 at once. One access-log line per request goes to stderr.
 class HttpListener {
 public:
     HttpListener(ListenAddress address, const Router& router, ListenerLimits limits);
