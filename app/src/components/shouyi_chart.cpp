@@ -190,22 +190,43 @@ void ShouyiChart::redraw() {
         buttons_->setSelected(state_->selectedButton());
 }
 
+// The series and axes stay from one data set to the next: adding a series and attaching it to
+// the axes makes the chart re-read the points of every series, several times the cost of drawing.
+// Each kept series gets its new points in one call, after the new ranges, which would otherwise
+// place the old points once more for nothing.
 void ShouyiChart::createSeries() {
     QChart *chart = view_->chart();
-    chart->removeAllSeries();
     tooltip_->hide();
     const QStringList names = state_->colums();
     const QList<QList<QPointF>> lines = state_->createLineBarDatas();
+    QList<QAbstractSeries *> shown = chart->series();
+    while (shown.size() > lines.size()) {
+        QAbstractSeries *surplus = shown.takeLast();
+        chart->removeSeries(surplus);
+        delete surplus;
+    }
+    for (QAbstractSeries *series : std::as_const(shown))
+        static_cast<QSplineSeries *>(series)->clear();
+    setAxisRanges();
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        auto *series = new QSplineSeries(chart);
+        auto *series = i < shown.size() ? static_cast<QSplineSeries *>(shown[i]) : addSeries();
         series->setName(names[i]);
         const qreal width = ShouyiChartState::isHighlighted(names[i]) ? 3 : 1.5;
         series->setPen(QPen(state_->seriesColor(int(i)), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         series->replace(lines[i]);
-        chart->addSeries(series);
-        series->attachAxis(axisX_);
-        series->attachAxis(axisY_);
     }
+}
+
+QSplineSeries *ShouyiChart::addSeries() {
+    QChart *chart = view_->chart();
+    auto *series = new QSplineSeries(chart);
+    chart->addSeries(series);
+    series->attachAxis(axisX_);
+    series->attachAxis(axisY_);
+    return series;
+}
+
+void ShouyiChart::setAxisRanges() {
     axisX_->setRange(0, std::max<qsizetype>(state_->dates().size() - 1, 1));
     const auto range = state_->valueRange();
     if (!range)
@@ -267,9 +288,12 @@ QStringList ShouyiChart::leftTitleTexts() const {
 }
 
 void ShouyiChart::createTulis() {
-    qDeleteAll(legend_->findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
     const QStringList names = state_->colums();
     legend_->setVisible(names.size() >= 2);
+    if (names == legendNames_)  // the colours follow the names' places, so nothing changed
+        return;
+    legendNames_ = names;
+    qDeleteAll(legend_->findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
     if (names.size() < 2)
         return;
     for (qsizetype i = 0; i < names.size(); ++i) {

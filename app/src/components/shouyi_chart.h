@@ -13,6 +13,7 @@ class QChart;
 class QChartView;
 class QGraphicsSimpleTextItem;
 class QLabel;
+class QSplineSeries;
 class QValueAxis;
 class QVBoxLayout;
 
@@ -49,6 +50,8 @@ private:
     QWidget *createPlotRow();
     void redraw();
     void createSeries();
+    QSplineSeries *addSeries();
+    void setAxisRanges();
     void buildLeftTitles();
     void createDateLabels();
     void placeDateLabels();
@@ -69,6 +72,7 @@ private:
     QList<ShouyiChartState::DateLabel> dateLabelPlaces_;
     QLabel *tooltip_;
     QWidget *legend_;
+    QStringList legendNames_;  // the names the legend shows
     JoinedToggleButtons *buttons_ = nullptr;
     FrozenColumnTable *table_;
     int drawnVersion_ = -1;

@@ -52,6 +52,7 @@ void ShouyiChartState::setData(QJsonObject data) {
     chartData_ = data.value(QStringLiteral("chart_data")).toObject();
     stat_ = data.value(QStringLiteral("huice_stat")).toArray();
     hadDates_ = hadDates_ || !dates().isEmpty();
+    valueRange_ = findValueRange();
     ++dataVersion_;
     assignColors();
     if (!stat_.isEmpty())
@@ -105,16 +106,20 @@ void ShouyiChartState::assignColors() {
         colors_.append(i < paletteSize ? paletteColor(i) : randomColor());
 }
 
-std::optional<std::pair<double, double>> ShouyiChartState::valueRange() const {
+// Found once per data set: the axes and the left titles both read it.
+std::optional<std::pair<double, double>> ShouyiChartState::findValueRange() const {
     const QJsonArray rows = datas();
     if (rows.isEmpty())
         return std::nullopt;
     double min = std::numeric_limits<double>::infinity();
     double max = -min;
-    for (const QJsonValue &row : rows) {
-        for (const QJsonValue &value : row.toArray()) {
-            min = std::min(min, value.toDouble());
-            max = std::max(max, value.toDouble());
+    // Read in place: copying each of the many thousand values out first would double the cost.
+    for (const QJsonValueConstRef row : rows) {
+        const QJsonArray values = row.toArray();
+        for (const QJsonValueConstRef value : values) {
+            const double number = value.toDouble();
+            min = std::min(min, number);
+            max = std::max(max, number);
         }
     }
     if (min > max)  // rows without values

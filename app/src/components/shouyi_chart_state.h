@@ -43,7 +43,7 @@ public:
     [[nodiscard]] QList<QList<QPointF>> createLineBarDatas() const;
     [[nodiscard]] QColor seriesColor(int column) const;
     // Smallest and largest of all values, or nothing without rows.
-    [[nodiscard]] std::optional<std::pair<double, double>> valueRange() const;
+    [[nodiscard]] std::optional<std::pair<double, double>> valueRange() const { return valueRange_; }
     [[nodiscard]] QStringList buildLeftTitles() const;
     [[nodiscard]] QList<DateLabel> dateLabels() const;
     // "2023-05-12  35%" for a column at a date index.
@@ -76,6 +76,7 @@ Q_SIGNALS:
 
 private:
     void assignColors();
+    [[nodiscard]] std::optional<std::pair<double, double>> findValueRange() const;
 
     QJsonObject chartData_;
     QJsonArray stat_;
@@ -90,4 +91,5 @@ private:
     QString endDate_;
     bool hadDates_ = false;
     int dataVersion_ = 0;
+    std::optional<std::pair<double, double>> valueRange_;
 };
