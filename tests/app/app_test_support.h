@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QEventLoop>
+#include <QTemporaryFile>
+#include <cstdio>
+#include <unistd.h>
 #include <QJsonObject>
 #include <QString>
 #include <QTemporaryDir>
@@ -82,6 +85,22 @@ inline QCoro::Task<bool> finished(QCoro::Task<> task) {
 }  // namespace detail
 
 inline void waitForResult(QCoro::Task<> task) { waitForResult(detail::finished(std::move(task))); }
+
+// What the program writes to standard output (the app's log) while `work` runs.
+template <typename Work>
+QByteArray capturedStdout(Work work) {
+    std::fflush(stdout);
+    QTemporaryFile file;
+    file.open();
+    const int saved = dup(STDOUT_FILENO);
+    dup2(file.handle(), STDOUT_FILENO);
+    work();
+    std::fflush(stdout);
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+    file.seek(0);
+    return file.readAll();
+}
 
 // Runs an operation to its end, whether it finished or failed (its failure was already shown).
 inline void waitForSettled(QCoro::Task<> task) {

@@ -187,10 +187,13 @@ private Q_SLOTS:
     void closingWhileWaiting() {
         sim_->inject("/api/suggest/get", "slow", 300);
         type(u"茅台"_s);
-        navigator_->back();
-        QTRY_VERIFY(!page_);
-        QTest::qWait(600);
+        const QByteArray log = capturedStdout([&] {
+            navigator_->back();
+            QTRY_VERIFY(!page_);
+            QTest::qWait(600);
+        });
         QVERIFY(closed_);
+        QVERIFY2(log.contains("late reply dropped: AssetSearchState"), log.constData());
     }
 
 private:

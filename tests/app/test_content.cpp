@@ -167,15 +167,18 @@ private Q_SLOTS:
 
     void closingWhileLoadingDropsTheReply() {
         TestResponder responder;
-        responder.stall();
+        responder.replyEnvelope(R"({"code":200,"data":"<p>隐私政策</p>"})");
+        responder.answerAfter(300);
         useBackend(responder.baseUrl());
         QPointer<SettingValueHtml> page = new PrivatePolicy;
         app_->navigator().push(page);
         QTRY_COMPARE(responder.requests.size(), 1);
-        app_->navigator().back();
-        QTRY_VERIFY(page.isNull());
-        // The request ends by its time-out, after the page; nothing may touch the freed page.
-        QTest::qWait(HttpService::receiveTimeoutMs + 500);
+        const QByteArray log = capturedStdout([&] {
+            app_->navigator().back();
+            QTRY_VERIFY(page.isNull());
+            QTest::qWait(600);  // the answer comes after the page went
+        });
+        QVERIFY2(log.contains("late reply dropped: SettingValueHtmlState"), log.constData());
     }
 
     void carouselOrderAndWrap() {

@@ -312,12 +312,15 @@ private Q_SLOTS:
         setClock(wednesdayMorning);
         sim.inject(quotesPath.toUtf8().constData(), "slow", 300);
         sim.inject(zijinPath.toUtf8().constData(), "slow", 300);
-        QPointer<HangQingDashbord> dashboard = new HangQingDashbord;
+        QPointer<HangQingDashbord> dashboard = open();
         dashboard->state().setTickIntervals(20, 20);
-        QTest::qWait(50);
-        delete dashboard;
-        QTest::qWait(600);
+        QTRY_VERIFY(requestCount(sim, quotesPath) >= 1);
+        const QByteArray log = capturedStdout([&] {
+            delete dashboard;
+            QTest::qWait(600);
+        });
         QVERIFY(!dashboard);
+        QVERIFY2(log.contains("late reply dropped: HangQingDashbordState"), log.constData());
     }
 
 private:

@@ -3,7 +3,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
-#include <unistd.h>
 
 #include "app_test_support.h"
 #include "build_settings.h"
@@ -17,25 +16,6 @@
 #include "test_responder.h"
 #include "widgets/toast.h"
 
-namespace {
-
-// What the program writes to standard output while `work` runs.
-template <typename Work>
-QByteArray capturedStdout(Work work) {
-    std::fflush(stdout);
-    QTemporaryFile file;
-    file.open();
-    const int saved = dup(STDOUT_FILENO);
-    dup2(file.handle(), STDOUT_FILENO);
-    work();
-    std::fflush(stdout);
-    dup2(saved, STDOUT_FILENO);
-    close(saved);
-    file.seek(0);
-    return file.readAll();
-}
-
-}  // namespace
 
 class TestHttpService : public QObject {
     Q_OBJECT

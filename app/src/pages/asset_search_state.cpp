@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "service/eastmoney_api.h"
+#include "utils/guarded.h"
 
 namespace {
 
@@ -59,7 +60,11 @@ QCoro::Task<> AssetSearchState::showSuggestions(QString query, quint64 generatio
         failure = QString::fromUtf8(error.what());
     }
     // The page closed, or the query changed while this reply was on its way.
-    if (!self || generation != generation_)
+    if (!self) {
+        traceDroppedReply("AssetSearchState");
+        co_return;
+    }
+    if (generation != generation_)
         co_return;
     suggestions_ = kept;
     errorText_ = failure.value_or(QString());
