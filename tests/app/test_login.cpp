@@ -231,11 +231,14 @@ private Q_SLOTS:
         auto view = std::make_unique<SmsCode>("loginOrReg");
         waitForSettled(view->state().processGetCode());
         QCOMPARE(view->state().countdown(), 90);
-        view.reset();  // the timer goes with the view
+        view.reset();  // the countdown goes with the view
         SmsCode again("loginOrReg");
-        QCOMPARE(again.state().countdown(), 0);
         QCOMPARE(again.findChild<QLineEdit *>("smsMobile")->text(), QString("13800138000"));
         QVERIFY(again.findChild<QLineEdit *>("smsCode")->isEnabled());
+        // Nothing of the closed view's countdown holds the new one back: it sends at once.
+        waitForSettled(again.state().processGetCode());
+        QCOMPARE(responder_->count("/api/system/sms/send"), 2);
+        QCOMPARE(again.state().countdown(), 90);
     }
 
     void loginChecksFieldsAndAgreement() {

@@ -2,6 +2,7 @@
 #include <QtTest>
 
 #include "app_test_support.h"
+#include "build_settings.h"
 #include "controller/asset_manage_drawer_ctl.h"
 #include "controller/shouyili_daterange_ctl.h"
 #include "controller/sms_code_ctl.h"
@@ -75,7 +76,7 @@ private Q_SLOTS:
         QTRY_VERIFY(window->isVisible());
         expectWindowOptions(window);
 
-        QCOMPARE(Registry::find<HttpService>().baseUrl(), QUrl("http://127.0.0.1:9000/api"));
+        QCOMPARE(Registry::find<HttpService>().baseUrl(), QUrl(QString::fromUtf8(build_settings::apiBaseUrl)));
         Registry::find<OutNetwordHttpService>();
         QVERIFY(!Registry::find<UserInfoController>().isLogin());
         QCOMPARE(Registry::find<SmsCodeController>().mobile(), QString());
