@@ -11,10 +11,14 @@ namespace {
 constexpr int longestWaitMs = 1000;
 
 // Starts `done` at the first paint of `root` or a child; the timer fires once that paint pass is
-// over. `root` is only compared, never used, so it may go away meanwhile.
+// over. Past construction `root` is only compared, never used, so it may go away meanwhile.
 class PaintWatch : public QObject {
 public:
-    PaintWatch(const QWidget *root, QTimer *done) : root_(root), done_(done) { qApp->installEventFilter(this); }
+    PaintWatch(const QWidget *root, QTimer *done) : root_(root), done_(done) {
+        qApp->installEventFilter(this);
+        // A root that goes first ends the wait at once, so no waiting frame outlives it for long.
+        connect(root, &QObject::destroyed, done, [done] { done->start(0); });
+    }
     ~PaintWatch() override { qApp->removeEventFilter(this); }
 
     bool eventFilter(QObject *watched, QEvent *event) override {
