@@ -11,18 +11,41 @@
 
 using namespace std::chrono_literals;
 
+namespace {
+
+// Takes a gate's only slot on a thread of its own and keeps it until release().
+class SlotHolder {
+public:
+    explicit SlotHolder(SlotGate& gate) {
+        std::promise<void> entered;
+        thread_ = std::thread([&] {
+            gate.run([&] {
+                entered.set_value();
+                leave_.get_future().wait();
+                return 0;
+            });
+        });
+        entered.get_future().wait();
+    }
+    ~SlotHolder() { release(); }
+
+    void release() {
+        if (thread_.joinable()) {
+            leave_.set_value();
+            thread_.join();
+        }
+    }
+
+private:
+    std::promise<void> leave_;
+    std::thread thread_;
+};
+
+} // namespace
+
 TEST(SlotGateTest, CallerFindingNoFreeSlotInTimeIsToldTheServiceIsBusy) {
     SlotGate gate(1, 1, 50ms);
-    std::promise<void> entered;
-    std::promise<void> leave;
-    std::thread holder([&] {
-        gate.run([&] {
-            entered.set_value();
-            leave.get_future().wait();
-            return 0;
-        });
-    });
-    entered.get_future().wait();
+    SlotHolder holder(gate);
 
     try {
         gate.run([] { return 1; });
@@ -31,8 +54,7 @@ TEST(SlotGateTest, CallerFindingNoFreeSlotInTimeIsToldTheServiceIsBusy) {
         EXPECT_EQ(refusal.code(), 503);
         EXPECT_STREQ(refusal.what(), "服务繁忙，请稍后再试");
     }
-    leave.set_value();
-    holder.join();
+    holder.release();
 
     EXPECT_EQ(gate.run([] { return 2; }), 2);
     // A slot is given back when the work throws, too.
@@ -42,16 +64,7 @@ TEST(SlotGateTest, CallerFindingNoFreeSlotInTimeIsToldTheServiceIsBusy) {
 
 TEST(SlotGateTest, OnlySoManyMayWaitTheRestAreRefusedAtOnce) {
     SlotGate gate(1, 1, 10s);
-    std::promise<void> entered;
-    std::promise<void> leave;
-    std::thread holder([&] {
-        gate.run([&] {
-            entered.set_value();
-            leave.get_future().wait();
-            return 0;
-        });
-    });
-    entered.get_future().wait();
+    SlotHolder holder(gate);
 
     // Five callers while the slot is held: one takes the only waiting place, four are refused
     // without waiting out the 10 s.
@@ -74,8 +87,7 @@ TEST(SlotGateTest, OnlySoManyMayWaitTheRestAreRefusedAtOnce) {
         std::this_thread::sleep_for(10ms);
     }
     EXPECT_EQ(refused, 4);
-    leave.set_value();
-    holder.join();
+    holder.release();
     std::vector<int> codes;
     for (auto& caller : callers) {
         codes.push_back(caller.get());
