@@ -227,6 +227,7 @@ private Q_SLOTS:
             QCOMPARE(axis->endValue(label), label.toDouble());
         }
         QCOMPARE(chart.chartView()->chart()->plotArea().left(), double(HangQingZijinChart::leftLabelsWidth));
+        QVERIFY(chart.chartView()->chart()->plotArea().right() > chart.width() - 20);
         QCOMPARE(HangQingZijinChart::leftLabelsWidth, 40);
     }
 

@@ -113,6 +113,7 @@ private Q_SLOTS:
         auto *label = view->findChildren<QLabel *>().last();
         QCOMPARE(label->text(), text);
         QVERIFY(label->height() > 2 * label->fontMetrics().height());
+        QVERIFY(view->width() > window_->width() - 100);  // wrapped where the window ends, not sooner
         saveScreenshot(window_.get(), "toast_wrapped");
     }
 
@@ -201,6 +202,7 @@ private Q_SLOTS:
         auto *behind = new QLineEdit(app_);
         behind->show();
         int actions = 0;
+        QApplication::setActiveWindow(window_.get());  // a display without a window manager activates none
         QPointer<ConfirmDialog> dialog =
             ConfirmDialog::open(app_, "退出登录", "确定要退出吗？", [&](ConfirmDialog &) { ++actions; });
         QTRY_VERIFY(dialog->isAncestorOf(QApplication::focusWidget()));

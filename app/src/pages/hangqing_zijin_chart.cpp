@@ -121,9 +121,9 @@ void HangQingZijinChart::resizeEvent(QResizeEvent *event) {
 void HangQingZijinChart::placePlotArea() {
     // A fixed strip for the left labels, whatever their width, so the lines of successive charts
     // start at the same place.
-    const QSizeF size = view_->viewport()->size();
-    view_->chart()->setPlotArea(QRectF(leftLabelsWidth, topMargin, size.width() - leftLabelsWidth - rightMargin,
-                                       size.height() - topMargin - bottomMargin));
+    // The view spans this widget's width at its fixed height; its own resize may not have come yet.
+    view_->chart()->setPlotArea(QRectF(leftLabelsWidth, topMargin, width() - leftLabelsWidth - rightMargin,
+                                       chartHeight - topMargin - bottomMargin));
 }
 
 QWidget *HangQingZijinChart::createTulis() {

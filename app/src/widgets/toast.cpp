@@ -86,7 +86,11 @@ void Toast::place() {
         return;
     // As wide as the text needs, but never wider than the window less its margins: a long text
     // wraps onto more lines instead.
-    const int width = std::min(view_->sizeHint().width(), window_->width() - 2 * windowMargin);
+    // A wrapping label asks for a narrow width of its own accord: measure the text on one line.
+    label_->setWordWrap(false);
+    const int natural = view_->sizeHint().width();
+    label_->setWordWrap(true);
+    const int width = std::min(natural, window_->width() - 2 * windowMargin);
     view_->resize(width, view_->heightForWidth(width));
     const int x = (window_->width() - view_->width()) / 2;
     const int y = window_->height() - view_->height() - window_->height() / 10;
