@@ -58,9 +58,27 @@ struct BumpDaily {
 bool RateLimitStore::admit(const std::string& scope, const std::string& key, std::int64_t now,
                            const std::vector<RateWindow>& windows) {
     return database_.run([&](Session& session) {
+        // A window of N seconds holds the attempts of (now - N, now].
+        const auto anyWindowFull = [&] {
+            auto& count = session.prepared<CountEvents>();
+            count.scope = scope;
+            count.key = key;
+            for (const RateWindow& window : windows) {
+                count.after = now - window.seconds;
+                session.fetchOne(count.statement);
+                if (count.count >= window.max) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        // A count only falls as time passes, so a window found full is full now: most attempts of
+        // a flood are refused here, by a read, without waiting for the write lock.
+        if (anyWindowFull()) {
+            return false;
+        }
         Transaction transaction(session);
         session.lockForTransaction(LockKind::rateLimit, scope + '\n' + key);
-        // A window of N seconds holds the attempts of (now - N, now].
         std::int64_t longest = 0;
         for (const RateWindow& window : windows) {
             longest = std::max(longest, window.seconds);
@@ -70,15 +88,8 @@ bool RateLimitStore::admit(const std::string& scope, const std::string& key, std
         forget.key = key;
         forget.before = now - longest;
         session.change(forget.statement);
-        auto& count = session.prepared<CountEvents>();
-        count.scope = scope;
-        count.key = key;
-        for (const RateWindow& window : windows) {
-            count.after = now - window.seconds;
-            session.fetchOne(count.statement);
-            if (count.count >= window.max) {
-                return false;
-            }
+        if (anyWindowFull()) {
+            return false;
         }
         auto& insert = session.prepared<InsertEvent>();
         insert.scope = scope;
