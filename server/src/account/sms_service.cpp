@@ -93,11 +93,12 @@ void SmsService::verify(const std::string& telephone, const std::string& event, 
         logSecurityEvent("code-lockout", std::nullopt, clientAddress);
         return Refusal(400, "验证码错误次数过多，请重新获取");
     };
-    if (!store_.claimTry(stored->id, maxTries)) {
+    const std::optional<int> tries = store_.claimTry(stored->id, maxTries);
+    if (!tries) {
         throw usedUp();
     }
     if (!equalInConstantTime(stored->codeHash, codeHash(telephone, event, code))) {
-        throw stored->failedTries + 1 >= maxTries ? usedUp() : Refusal(400, "验证码错误");
+        throw *tries >= maxTries ? usedUp() : Refusal(400, "验证码错误");
     }
     if (!store_.consume(stored->id)) {
         throw Refusal(400, "验证码无效，请重新获取");

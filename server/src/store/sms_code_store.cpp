@@ -59,10 +59,11 @@ struct LatestCode {
 struct ClaimTry {
     explicit ClaimTry(soci::session& sql)
         : statement((sql.prepare << "UPDATE sms_codes SET failed_tries = failed_tries + 1 "
-                                    "WHERE id = :id AND used = 0 AND failed_tries < :m",
-                     soci::use(id), soci::use(maxTries))) {}
+                                    "WHERE id = :id AND used = 0 AND failed_tries < :m RETURNING failed_tries",
+                     soci::use(id), soci::use(maxTries), soci::into(tries))) {}
     long long id = 0;
     int maxTries = 0;
+    int tries = 0;
     soci::statement statement;
 };
 
@@ -139,12 +140,15 @@ std::optional<StoredSmsCode> SmsCodeStore::latest(const std::string& telephone, 
     });
 }
 
-bool SmsCodeStore::claimTry(std::int64_t id, int maxTries) {
-    return database_.run([&](Session& session) {
+std::optional<int> SmsCodeStore::claimTry(std::int64_t id, int maxTries) {
+    return database_.run([&](Session& session) -> std::optional<int> {
         auto& update = session.prepared<ClaimTry>();
         update.id = id;
         update.maxTries = maxTries;
-        return session.change(update.statement) == 1;
+        if (!session.fetchOne(update.statement)) {
+            return std::nullopt;
+        }
+        return update.tries;
     });
 }
 

@@ -42,9 +42,9 @@ public:
     // The newest code sent to the number for the event.
     std::optional<StoredSmsCode> latest(const std::string& telephone, const std::string& event);
 
-    // Counts one try before it is judged, so parallel guesses cannot exceed `maxTries`. False
-    // when the code is used up or out of tries.
-    bool claimTry(std::int64_t id, int maxTries);
+    // Counts one try before it is judged, so parallel guesses cannot exceed `maxTries`, and
+    // returns how many are counted with it. Nothing when the code is used up or out of tries.
+    std::optional<int> claimTry(std::int64_t id, int maxTries);
     // Marks the code used after a right guess (and gives the claimed try back). False when
     // another request used it first.
     bool consume(std::int64_t id);
