@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotimer.h>
 
 namespace {
 
@@ -48,5 +49,7 @@ QCoro::Task<> firstPaintOf(const QWidget *root) {
     done.setSingleShot(true);
     done.start(longestWaitMs);
     PaintWatch watch(root, &done);
-    co_await qCoro(&done, &QTimer::timeout);
+    // QCoro's timer wait: a wait on the QTimer::timeout signal itself binds a reference to its
+    // null private-signal argument, which the sanitizer build stops on.
+    co_await qCoro(done).waitForTimeout();
 }
