@@ -43,10 +43,10 @@ struct InsertCode {
 
 struct LatestCode {
     explicit LatestCode(soci::session& sql)
-        : statement((sql.prepare << "SELECT id, code_hash, expires_at, failed_tries, used FROM sms_codes "
+        : statement((sql.prepare << "SELECT id, code_hash, expires_at, used FROM sms_codes "
                                     "WHERE telephone = :t AND event = :e ORDER BY id DESC LIMIT 1",
                      soci::use(telephone), soci::use(event), soci::into(id), soci::into(code.codeHash),
-                     soci::into(expiresAt), soci::into(code.failedTries), soci::into(used))) {}
+                     soci::into(expiresAt), soci::into(used))) {}
     std::string telephone;
     std::string event;
     long long id = 0;

@@ -24,7 +24,6 @@ struct StoredSmsCode {
     std::int64_t id = 0;
     std::string codeHash;
     std::int64_t expiresAt = 0;
-    int failedTries = 0;
     bool used = false;
 };
 
