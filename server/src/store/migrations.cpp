@@ -71,12 +71,36 @@ void createLimitTables(soci::session& sql, Dialect) {
            " PRIMARY KEY (scope, day))";
 }
 
+// The index universe, replaced whole by each import, and the daily closes of the securities the
+// indices price from. Figures are ratios shown as sent, so they are doubles; a missing one is NULL.
+void createIndexTables(soci::session& sql, Dialect) {
+    sql << "CREATE TABLE indices (bdid BIGINT PRIMARY KEY, code TEXT NOT NULL, provider TEXT NOT NULL,"
+           " name TEXT NOT NULL, secid TEXT NOT NULL, category TEXT NOT NULL, change_type TEXT NOT NULL,"
+           " site TEXT NOT NULL, digest TEXT NOT NULL, hangye_data TEXT NOT NULL, zxbgq TEXT,"
+           " ljyysrtbzs DOUBLE PRECISION, ljjlytbzs DOUBLE PRECISION, jdyysrtbzs DOUBLE PRECISION,"
+           " jdyysrhbzs DOUBLE PRECISION, jdjlytbzs DOUBLE PRECISION, jdjlyhbzs DOUBLE PRECISION,"
+           " roe DOUBLE PRECISION, mlrl DOUBLE PRECISION, jlrl DOUBLE PRECISION, fzl DOUBLE PRECISION,"
+           " UNIQUE (code, provider))";
+    sql << "CREATE TABLE index_constituents (bdid BIGINT NOT NULL REFERENCES indices (bdid) ON DELETE CASCADE,"
+           " position INTEGER NOT NULL, stock_name TEXT NOT NULL, stock_code TEXT NOT NULL, baogaoqi TEXT,"
+           " weight DOUBLE PRECISION, ljyysrtbzzl DOUBLE PRECISION, ljjlrtbzzl DOUBLE PRECISION,"
+           " djyysrtbzzl DOUBLE PRECISION, djyysrhbzzl DOUBLE PRECISION, djjlrtbzzl DOUBLE PRECISION,"
+           " djjlrhbzzl DOUBLE PRECISION, jzcsyl DOUBLE PRECISION, mll DOUBLE PRECISION, jll DOUBLE PRECISION,"
+           " fzl DOUBLE PRECISION, PRIMARY KEY (bdid, position))";
+    sql << "CREATE TABLE index_funds (bdid BIGINT NOT NULL REFERENCES indices (bdid) ON DELETE CASCADE,"
+           " position INTEGER NOT NULL, name TEXT NOT NULL, code TEXT NOT NULL, xs_cost DOUBLE PRECISION,"
+           " guimo DOUBLE PRECISION, fund_type TEXT, PRIMARY KEY (bdid, position))";
+    sql << "CREATE TABLE index_prices (secid TEXT NOT NULL, trade_date TEXT NOT NULL,"
+           " close DOUBLE PRECISION NOT NULL, PRIMARY KEY (secid, trade_date))";
+}
+
 const std::vector<Migration>& migrations() {
     static const std::vector<Migration> all{
         {1, createAccountTables},
         {2, createContentTables},
         {3, seedContent},
         {4, createLimitTables},
+        {5, createIndexTables},
     };
     return all;
 }
