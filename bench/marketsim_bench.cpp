@@ -35,6 +35,32 @@ void klineReply1000Days(benchmark::State& state) {
 }
 BENCHMARK(klineReply1000Days)->Unit(benchmark::kMicrosecond);
 
+// The whole history a backtest asks for, 2010 to today: once with the walk and the texts cached,
+// and once as a first request, which generates the walk and formats every day.
+const LocalTime december2026 = LocalTime::parse("2026-12-16 10:00");
+
+const std::string klinesSince2010 =
+    "/api/qt/stock/kline/get?secid=1.000300&ut=7e31c0b9d24a58f6e0c1b7a3d9f2e6c4&fields1=f1%2Cf2%2Cf3%2Cf4%2Cf5%2Cf6"
+    "&fields2=f51%2Cf52%2Cf53%2Cf54%2Cf55%2Cf56%2Cf57%2Cf58%2Cf59%2Cf60%2Cf61&klt=101&fqt=1&beg=20100101"
+    "&end=20261216&lmt=1000000&_=1709692800123";
+
+void klineReplySince2010(benchmark::State& state) {
+    MarketService service(SimClock::fixedAt(december2026));
+    service.answer(klinesSince2010);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(service.answer(klinesSince2010));
+    }
+}
+BENCHMARK(klineReplySince2010)->Unit(benchmark::kMicrosecond);
+
+void firstKlineReplySince2010(benchmark::State& state) {
+    for (auto _ : state) {
+        MarketService service(SimClock::fixedAt(december2026));
+        benchmark::DoNotOptimize(service.answer(klinesSince2010));
+    }
+}
+BENCHMARK(firstKlineReplySince2010)->Unit(benchmark::kMicrosecond);
+
 void quoteReply34Ids(benchmark::State& state) {
     MarketService service(SimClock::fixedAt(midSession));
     service.answer(quotes34);
@@ -48,7 +74,7 @@ BENCHMARK(quoteReply34Ids)->Unit(benchmark::kMicrosecond);
 void dailyWalkSince2005(benchmark::State& state) {
     const Catalogue catalogue;
     const Instrument instrument = *Instrument::resolve(*SecurityId::parse("1.000300"), catalogue);
-    const int lastIndex = PriceSeries::lastIndexAt(midSession);
+    const int lastIndex = instrument.calendar->indexOnOrBefore(midSession.date);
     for (auto _ : state) {
         benchmark::DoNotOptimize(WalkCache::generate(instrument, lastIndex));
     }

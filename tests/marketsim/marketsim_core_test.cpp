@@ -34,15 +34,16 @@ TEST(CivilDateTest, ReadsRealDatesOnlyAndWritesThemBack) {
 }
 
 TEST(TradingCalendarTest, WeekdaysAreNumberedInOrderAndWeekendsBelongToTheFridayBefore) {
+    const TradingCalendar& calendar = TradingCalendar::weekdays();
     const CivilDate friday = CivilDate::fromYmd(2024, 3, 8);
-    const int index = trading_calendar::indexOnOrBefore(friday);
-    EXPECT_EQ(trading_calendar::dateOf(index), friday);
-    EXPECT_EQ(trading_calendar::indexOnOrBefore(friday.plusDays(1)), index);
-    EXPECT_EQ(trading_calendar::indexOnOrBefore(friday.plusDays(2)), index);
-    EXPECT_EQ(trading_calendar::dateOf(index + 1), friday.plusDays(3));
-    EXPECT_EQ(trading_calendar::indexOnOrBefore(CivilDate::fromYmd(2005, 1, 2)), -1);
-    EXPECT_EQ(trading_calendar::indexOnOrBefore(CivilDate::fromYmd(2005, 1, 3)), 0);
-    EXPECT_FALSE(trading_calendar::isTradingDay(friday.plusDays(1)));
+    const int index = calendar.indexOnOrBefore(friday);
+    EXPECT_EQ(calendar.dateOf(index), friday);
+    EXPECT_EQ(calendar.indexOnOrBefore(friday.plusDays(1)), index);
+    EXPECT_EQ(calendar.indexOnOrBefore(friday.plusDays(2)), index);
+    EXPECT_EQ(calendar.dateOf(index + 1), friday.plusDays(3));
+    EXPECT_EQ(calendar.indexOnOrBefore(CivilDate::fromYmd(2005, 1, 2)), -1);
+    EXPECT_EQ(calendar.indexOnOrBefore(CivilDate::fromYmd(2005, 1, 3)), 0);
+    EXPECT_FALSE(calendar.isTradingDay(friday.plusDays(1)));
 }
 
 TEST(TradingCalendarTest, ElapsedMinutesFollowTheTwoSessions) {
@@ -126,11 +127,14 @@ TEST(InstrumentTest, KnowsIdsByMarketAndCodeShape) {
 TEST(WalkCacheTest, AWalkExtendedLaterEqualsOneGeneratedAtOnce) {
     const Catalogue catalogue;
     const Instrument instrument = *Instrument::resolve(*SecurityId::parse("1.000300"), catalogue);
+    // One walk asked for before the anchor day, then one reaching beyond it.
+    const int longIndex = instrument.calendar->indexOnOrBefore(WalkCache::anchorDay()) + 300;
     WalkCache cache;
     const auto shorter = cache.walk(instrument, 100);
-    const auto longer = cache.walk(instrument, 3000);
-    const std::vector<double> fresh = WalkCache::generate(instrument, 3000);
-    ASSERT_EQ(longer->size(), 3001u);
+    const auto longer = cache.walk(instrument, longIndex);
+    const std::vector<double> fresh = WalkCache::generate(instrument, longIndex);
+    ASSERT_EQ(shorter->size(), 101u);
+    ASSERT_EQ(longer->size(), static_cast<std::size_t>(longIndex) + 1);
     EXPECT_EQ(*longer, fresh);
     EXPECT_TRUE(std::equal(shorter->begin(), shorter->end(), fresh.begin()));
 }

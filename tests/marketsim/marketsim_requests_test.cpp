@@ -183,6 +183,23 @@ TEST_F(MarketsimRequestsTest, KlinesAreTheWeekdaysOfTheRangeOldestFirstWithTheLa
     }
 }
 
+TEST_F(MarketsimRequestsTest, KlinesOfShanghaiAndShenzhenSkipTheSpringFestivalAndThoseAbroadDoNot) {
+    const auto datesOf = [](const std::string& secid) {
+        std::vector<std::string> dates;
+        const json data = sim->getJson(client_request::dailyKlines(secid, "20240207", "20240220", 1000))["data"];
+        for (const json& kline : data["klines"]) {
+            dates.push_back(fields(kline.get<std::string>()).front());
+        }
+        return dates;
+    };
+    const std::vector<std::string> mainland = {"2024-02-07", "2024-02-08", "2024-02-19", "2024-02-20"};
+    EXPECT_EQ(datesOf("1.000300"), mainland);
+    EXPECT_EQ(datesOf("150.960100"), mainland);
+    EXPECT_EQ(datesOf("100.HSI"), (std::vector<std::string>{"2024-02-07", "2024-02-08", "2024-02-09", "2024-02-12",
+                                                            "2024-02-13", "2024-02-14", "2024-02-15", "2024-02-16",
+                                                            "2024-02-19", "2024-02-20"}));
+}
+
 TEST_F(MarketsimRequestsTest, KlinesFromTheStartHonourLmtAndCarryElevenSaneFields) {
     const json klines = sim->getJson(client_request::dailyKlines("0.399006", "0", "20500101", 1000))["data"]["klines"];
     ASSERT_EQ(klines.size(), 1000u);
@@ -212,7 +229,8 @@ TEST_F(MarketsimRequestsTest, NorthboundListsTheLast100TradingDaysNewestFirstBef
         EXPECT_TRUE(day["NET_DEAL_AMT"].is_number());
         previous = date;
     }
-    EXPECT_EQ(data.back()["TRADE_DATE"], "2023-10-18 00:00:00");  // 100 weekdays back, no holidays
+    // 100 trading days back: the weekdays less New Year's Day and six days of the Spring Festival.
+    EXPECT_EQ(data.back()["TRADE_DATE"], "2023-10-09 00:00:00");
 
     const MarketsimAt evening("2024-03-06 15:00");
     EXPECT_EQ(evening.getJson(client_request::northbound())["result"]["data"][0]["TRADE_DATE"], "2024-03-06 00:00:00");

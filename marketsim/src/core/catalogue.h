@@ -3,6 +3,7 @@
 #include "core/instrument_kind.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -16,7 +17,8 @@ struct CatalogueEntry {
     InstrumentKind kind;
     std::string classify;  // "AStock", "23", "HK", "UsStock", "Fund", "OTCFUND" or "Index"
     std::string typeName;  // "沪A", "指数", …
-    double level = 0;      // typical price; 0 lets the id choose one
+    double level = 0;      // the price today; 0 lets the id choose one
+    std::optional<AssetClass> assetClass;  // when it differs from the kind's usual one
 };
 
 // The built-in securities: the dashboard's instruments, indices, A shares, Hong Kong and US

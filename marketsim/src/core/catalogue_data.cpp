@@ -9,12 +9,19 @@ std::string codeOf(const std::string& quoteId) {
     return quoteId.substr(quoteId.find('.') + 1);
 }
 
-CatalogueEntry index(const std::string& quoteId, const std::string& name, double level) {
-    return {quoteId, codeOf(quoteId), name, InstrumentKind::Index, "Index", "指数", level};
+CatalogueEntry index(const std::string& quoteId, const std::string& name, double level,
+                     AssetClass assetClass = AssetClass::BroadEquity) {
+    return {quoteId, codeOf(quoteId), name, InstrumentKind::Index, "Index", "指数", level, assetClass};
 }
 
-CatalogueEntry future(const std::string& quoteId, const std::string& name, InstrumentKind kind, double level) {
-    return {quoteId, codeOf(quoteId), name, kind, "UniversalFutures", "期货", level};
+// Sector, theme and small-cap indices, which swing more than the broad market.
+CatalogueEntry sector(const std::string& quoteId, const std::string& name, double level) {
+    return index(quoteId, name, level, AssetClass::SectorEquity);
+}
+
+CatalogueEntry future(const std::string& quoteId, const std::string& name, InstrumentKind kind, double level,
+                      AssetClass assetClass) {
+    return {quoteId, codeOf(quoteId), name, kind, "UniversalFutures", "期货", level, assetClass};
 }
 
 CatalogueEntry aShare(const std::string& quoteId, const std::string& name, double level = 0) {
@@ -34,44 +41,51 @@ CatalogueEntry usShare(const std::string& quoteId, const std::string& name, doub
     return {quoteId, codeOf(quoteId), name, InstrumentKind::Share, "UsStock", "美股", level};
 }
 
-CatalogueEntry etf(const std::string& quoteId, const std::string& name, double level = 0) {
-    return {quoteId, codeOf(quoteId), name, InstrumentKind::Etf, "Fund", "基金", level};
+CatalogueEntry etf(const std::string& quoteId, const std::string& name, double level,
+                   AssetClass follows = AssetClass::BroadEquity) {
+    return {quoteId, codeOf(quoteId), name, InstrumentKind::Etf, "Fund", "基金", level, follows};
+}
+
+CatalogueEntry sectorEtf(const std::string& quoteId, const std::string& name, double level) {
+    return etf(quoteId, name, level, AssetClass::SectorEquity);
 }
 
 void addIndicesAndFutures(std::vector<CatalogueEntry>& out) {
     out.insert(out.end(), {
         index("1.000001", "上证指数", 3150), index("0.399001", "深证成指", 9900),
-        index("1.000300", "沪深300", 3750), index("0.399006", "创业板指", 1950),
-        index("2.930050", "中证A50", 1350), index("1.000905", "中证500", 5600),
-        index("0.399303", "国证2000", 7400), index("1.000688", "科创50", 880),
-        index("0.399296", "创成长", 1450), index("1.000698", "科创100", 960),
-        index("1.000922", "中证红利", 5500), index("1.000932", "中证消费", 16500),
-        index("1.000991", "全指医药", 9200), index("1.000993", "全指信息", 5300),
-        index("0.980017", "国证芯片", 1250), index("0.399808", "中证新能", 2300),
-        index("0.399967", "中证军工", 10500), index("0.899050", "北证50", 1050),
-        index("0.399812", "养老产业", 7000), index("124.HSTECH", "恒生科技指数", 4300),
+        index("1.000300", "沪深300", 3750), sector("0.399006", "创业板指", 1950),
+        index("2.930050", "中证A50", 1350), sector("1.000905", "中证500", 5600),
+        sector("0.399303", "国证2000", 7400), sector("1.000688", "科创50", 880),
+        sector("0.399296", "创成长", 1450), sector("1.000698", "科创100", 960),
+        index("1.000922", "中证红利", 5500), sector("1.000932", "中证消费", 16500),
+        sector("1.000991", "全指医药", 9200), sector("1.000993", "全指信息", 5300),
+        sector("0.980017", "国证芯片", 1250), sector("0.399808", "中证新能", 2300),
+        sector("0.399967", "中证军工", 10500), sector("0.899050", "北证50", 1050),
+        sector("0.399812", "养老产业", 7000), sector("124.HSTECH", "恒生科技指数", 4300),
         index("100.HSI", "恒生指数", 19500), index("100.NDX", "纳斯达克100", 19800),
         index("100.SPX", "标普500", 5600), index("100.SENSEX", "印度孟买SENSEX", 79000),
         index("100.VNINDEX", "越南胡志明", 1260), index("100.N225", "日经225", 38500),
         index("100.KS11", "韩国KOSPI", 2650), index("100.BVSP", "巴西IBOVESPA", 128000),
-        index("100.GDAXI", "德国DAX30", 18600), index("100.UDI", "美元指数", 104),
+        index("100.GDAXI", "德国DAX30", 18600), index("100.UDI", "美元指数", 104, AssetClass::Currency),
         index("100.DJIA", "道琼斯", 40500), index("100.FTSE", "英国富时100", 8200),
         index("100.FCHI", "法国CAC40", 7500), index("1.000016", "上证50", 2550),
         index("1.000010", "上证180", 8600), index("1.000903", "中证100", 3600),
-        index("1.000906", "中证800", 4000), index("1.000852", "中证1000", 5900),
-        index("1.000985", "中证全指", 5000), index("0.399005", "中小100", 6200),
-        index("0.399330", "深证100", 4500), index("0.399673", "创业板50", 1900),
-        index("0.399975", "证券公司", 850), index("0.399986", "中证银行", 6700),
-        index("0.399997", "中证白酒", 10500), index("0.399989", "中证医疗", 7800),
-        index("1.000827", "中证环保", 1500), index("1.000933", "中证医药", 8800),
+        index("1.000906", "中证800", 4000), sector("1.000852", "中证1000", 5900),
+        index("1.000985", "中证全指", 5000), sector("0.399005", "中小100", 6200),
+        index("0.399330", "深证100", 4500), sector("0.399673", "创业板50", 1900),
+        sector("0.399975", "证券公司", 850), sector("0.399986", "中证银行", 6700),
+        sector("0.399997", "中证白酒", 10500), sector("0.399989", "中证医疗", 7800),
+        sector("1.000827", "中证环保", 1500), sector("1.000933", "中证医药", 8800),
+        index("1.000012", "国债指数", 215, AssetClass::Bond), index("1.000013", "企债指数", 290, AssetClass::Bond),
+        index("2.H11001", "中证全债", 250, AssetClass::Bond),
     });
     out.insert(out.end(), {
-        future("220.TM", "十年国债主连", InstrumentKind::BondFuture, 106),
-        future("101.GC00Y", "COMEX黄金", InstrumentKind::Commodity, 2350),
-        future("102.CL00Y", "NYMEX原油", InstrumentKind::Commodity, 78),
-        future("103.TY00Y", "10年期美国国债", InstrumentKind::BondFuture, 110),
-        future("104.CN00Y", "A50期指当月连续", InstrumentKind::Commodity, 12500),
-        {"133.USDCNH", "USDCNH", "美元兑离岸人民币", InstrumentKind::Fx, "Forex", "外汇", 7.2},
+        future("220.TM", "十年国债主连", InstrumentKind::BondFuture, 106, AssetClass::Bond),
+        future("101.GC00Y", "COMEX黄金", InstrumentKind::Commodity, 2350, AssetClass::Gold),
+        future("102.CL00Y", "NYMEX原油", InstrumentKind::Commodity, 78, AssetClass::Commodity),
+        future("103.TY00Y", "10年期美国国债", InstrumentKind::BondFuture, 110, AssetClass::Bond),
+        future("104.CN00Y", "A50期指当月连续", InstrumentKind::Commodity, 12500, AssetClass::BroadEquity),
+        {"133.USDCNH", "USDCNH", "美元兑离岸人民币", InstrumentKind::Fx, "Forex", "外汇", 7.2, AssetClass::Currency},
     });
 }
 
@@ -164,36 +178,43 @@ void addForeignShares(std::vector<CatalogueEntry>& out) {
 void addFunds(std::vector<CatalogueEntry>& out) {
     out.insert(out.end(), {
         etf("1.510300", "沪深300ETF", 3.8), etf("1.510050", "上证50ETF", 2.6),
-        etf("1.510500", "中证500ETF", 5.6), etf("1.588000", "科创50ETF", 0.9),
-        etf("0.159915", "创业板ETF", 1.9), etf("1.512880", "证券ETF", 0.85),
-        etf("1.512480", "半导体ETF", 1.0), etf("0.159919", "沪深300ETF嘉实", 3.9),
-        etf("1.518880", "黄金ETF", 5.4), etf("1.513050", "中概互联网ETF", 1.1),
+        sectorEtf("1.510500", "中证500ETF", 5.6), sectorEtf("1.588000", "科创50ETF", 0.9),
+        sectorEtf("0.159915", "创业板ETF", 1.9), sectorEtf("1.512880", "证券ETF", 0.85),
+        sectorEtf("1.512480", "半导体ETF", 1.0), etf("0.159919", "沪深300ETF嘉实", 3.9),
+        etf("1.518880", "黄金ETF", 5.4, AssetClass::Gold), sectorEtf("1.513050", "中概互联网ETF", 1.1),
         etf("1.513100", "纳指ETF", 1.5), etf("1.513500", "标普500ETF", 1.7),
-        etf("0.159920", "恒生ETF", 1.3), etf("1.513180", "恒生科技指数ETF", 0.6),
+        etf("0.159920", "恒生ETF", 1.3), sectorEtf("1.513180", "恒生科技指数ETF", 0.6),
         etf("1.515080", "中证红利ETF", 1.6), etf("1.510880", "红利ETF", 3.1),
-        etf("1.512690", "酒ETF", 0.7), etf("1.512170", "医疗ETF", 0.4),
-        etf("1.515030", "新能源车ETF", 1.2), etf("1.515790", "光伏ETF", 0.8),
-        etf("1.512660", "军工ETF", 1.0), etf("1.512000", "券商ETF", 0.9),
-        etf("1.512800", "银行ETF", 1.2), etf("1.511010", "国债ETF", 130),
-        etf("1.511260", "十年国债ETF", 118), etf("0.159949", "创业板50ETF", 0.95),
-        etf("0.159995", "芯片ETF", 1.0), etf("0.159941", "纳指ETF广发", 1.2),
-        etf("1.560010", "中证1000ETF", 2.1), etf("1.562500", "机器人ETF", 0.8),
-        etf("1.516160", "新能源ETF", 0.7), etf("1.515050", "5GETF", 0.9),
-        etf("1.512980", "传媒ETF", 0.8), etf("1.510900", "H股ETF", 1.0),
-        etf("0.159901", "深证100ETF", 2.8), etf("0.159928", "消费ETF", 0.8),
-        etf("0.159766", "旅游ETF", 0.8), etf("0.159869", "游戏ETF", 0.9),
-        etf("1.588080", "科创板50ETF", 0.9), etf("1.510330", "沪深300ETF华夏", 3.9),
+        sectorEtf("1.512690", "酒ETF", 0.7), sectorEtf("1.512170", "医疗ETF", 0.4),
+        sectorEtf("1.515030", "新能源车ETF", 1.2), sectorEtf("1.515790", "光伏ETF", 0.8),
+        sectorEtf("1.512660", "军工ETF", 1.0), sectorEtf("1.512000", "券商ETF", 0.9),
+        sectorEtf("1.512800", "银行ETF", 1.2), etf("1.511010", "国债ETF", 130, AssetClass::Bond),
+        etf("1.511260", "十年国债ETF", 118, AssetClass::Bond), sectorEtf("0.159949", "创业板50ETF", 0.95),
+        sectorEtf("0.159995", "芯片ETF", 1.0), etf("0.159941", "纳指ETF广发", 1.2),
+        sectorEtf("1.560010", "中证1000ETF", 2.1), sectorEtf("1.562500", "机器人ETF", 0.8),
+        sectorEtf("1.516160", "新能源ETF", 0.7), sectorEtf("1.515050", "5GETF", 0.9),
+        sectorEtf("1.512980", "传媒ETF", 0.8), etf("1.510900", "H股ETF", 1.0),
+        etf("0.159901", "深证100ETF", 2.8), sectorEtf("0.159928", "消费ETF", 0.8),
+        sectorEtf("0.159766", "旅游ETF", 0.8), sectorEtf("0.159869", "游戏ETF", 0.9),
+        sectorEtf("1.588080", "科创板50ETF", 0.9), etf("1.510330", "沪深300ETF华夏", 3.9),
     });
     // Invented over-the-counter funds: several houses, the same product lines.
     static const std::array<const char*, 6> houses = {"岚溪", "青禾", "远帆", "澄湖", "启明星", "松石"};
-    static const std::array<const char*, 5> products = {"沪深300指数增强A", "稳健债券A", "成长精选混合",
-                                                         "医疗健康股票", "科技创新混合C"};
+    struct Product {
+        const char* name;
+        AssetClass follows;
+    };
+    static const std::array<Product, 5> products = {{{"沪深300指数增强A", AssetClass::BroadEquity},
+                                                      {"稳健债券A", AssetClass::Bond},
+                                                      {"成长精选混合", AssetClass::SectorEquity},
+                                                      {"医疗健康股票", AssetClass::SectorEquity},
+                                                      {"科技创新混合C", AssetClass::SectorEquity}}};
     int serial = 0;
     for (const char* house : houses) {
-        for (const char* product : products) {
+        for (const Product& product : products) {
             const std::string code = std::to_string(960100 + serial * 7);
-            out.push_back({"150." + code, code, std::string(house) + product, InstrumentKind::OtcFund, "OTCFUND",
-                           "基金", 0});
+            out.push_back({"150." + code, code, std::string(house) + product.name, InstrumentKind::OtcFund, "OTCFUND",
+                           "基金", 0, product.follows});
             ++serial;
         }
     }

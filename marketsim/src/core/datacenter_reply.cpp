@@ -31,7 +31,7 @@ json dayRecord(int index) {
     const double net = 3000 * seeded_noise::normal(seed, salt * 2 + 1);
     const double bought = (dealt + net) / 2;
     return {{"MUTUAL_TYPE", "005"},
-            {"TRADE_DATE", trading_calendar::dateOf(index).iso() + " 00:00:00"},
+            {"TRADE_DATE", TradingCalendar::mainland().dateOf(index).iso() + " 00:00:00"},
             {"NET_DEAL_AMT", millions(net)},
             {"BUY_AMT", millions(bought)},
             {"SELL_AMT", millions(bought - net)},
@@ -39,8 +39,9 @@ json dayRecord(int index) {
 }
 
 int lastPublishedIndex(LocalTime now) {
-    const int index = trading_calendar::indexOnOrBefore(now.date);
-    const bool todayOpen = trading_calendar::isTradingDay(now.date) && now.minuteOfDay < 15 * 60;
+    const TradingCalendar& calendar = TradingCalendar::mainland();
+    const int index = calendar.indexOnOrBefore(now.date);
+    const bool todayOpen = calendar.isTradingDay(now.date) && now.minuteOfDay < 15 * 60;
     return todayOpen ? index - 1 : index;
 }
 
@@ -56,7 +57,7 @@ std::string northboundReply(const Query& query, LocalTime now) {
     const auto pageNumber = static_cast<int>(query.integer("pageNumber", 1, 1, 100000));
 
     const int newest = lastPublishedIndex(now);
-    const int oldest = trading_calendar::indexOnOrBefore(CivilDate::fromYmd(2014, 11, 17));
+    const int oldest = TradingCalendar::mainland().indexOnOrBefore(CivilDate::fromYmd(2014, 11, 17));
     const int count = std::max(0, newest - oldest + 1);
     const int skip = (pageNumber - 1) * pageSize;
     if (skip >= count) {

@@ -72,18 +72,19 @@ struct Session {
 };
 
 // The session whose flows are shown: today's once it has opened, else the last one in full, so
-// that before the open and on a weekend the market's last day stays on screen.
+// that before the open, on a weekend and on a holiday the market's last day stays on screen.
 Session shownSession(LocalTime now) {
+    const TradingCalendar& calendar = TradingCalendar::mainland();
     const int elapsed = trading_calendar::elapsedMinutes(now.minuteOfDay);
-    const bool today = trading_calendar::isTradingDay(now.date);
+    const bool today = calendar.isTradingDay(now.date);
     if (today && elapsed > 0) {
         return {now.date, elapsed};
     }
-    const int last = trading_calendar::indexOnOrBefore(now.date) - (today ? 1 : 0);
+    const int last = calendar.indexOnOrBefore(now.date) - (today ? 1 : 0);
     if (last < 0) {
         return {now.date, 0};
     }
-    return {trading_calendar::dateOf(last), trading_calendar::minutesPerDay};
+    return {calendar.dateOf(last), trading_calendar::minutesPerDay};
 }
 
 json flowKlines(std::uint64_t seed, LocalTime now) {

@@ -68,32 +68,59 @@ std::optional<InstrumentKind> kindByShape(const SecurityId& id) {
 struct KindTraits {
     double lowLevel;
     double highLevel;
-    double volatility;
     int decimals;
     double dailyAmount;
+    AssetClass assetClass;  // unless the catalogue says otherwise
 };
 
 KindTraits traitsOf(InstrumentKind kind, int market) {
     switch (kind) {
     case InstrumentKind::Index:
-        return {1000, 12000, 0.013, 2, 4.5e11};
+        return {1000, 12000, 2, 4.5e11, AssetClass::BroadEquity};
     case InstrumentKind::Share:
         if (market == 116) {
-            return {1, 300, 0.022, 2, 8.0e8};
+            return {1, 300, 2, 8.0e8, AssetClass::SingleShare};
         }
-        return market >= 105 ? KindTraits{10, 500, 0.02, 2, 3.0e9} : KindTraits{3, 80, 0.022, 2, 6.0e8};
+        return market >= 105 ? KindTraits{10, 500, 2, 3.0e9, AssetClass::SingleShare}
+                             : KindTraits{3, 80, 2, 6.0e8, AssetClass::SingleShare};
     case InstrumentKind::Etf:
-        return {0.6, 5, 0.012, 3, 4.0e8};
+        return {0.6, 5, 3, 4.0e8, AssetClass::BroadEquity};
     case InstrumentKind::OtcFund:
-        return {0.8, 4, 0.008, 3, 0};
+        return {0.8, 4, 3, 0, AssetClass::BroadEquity};
     case InstrumentKind::Fx:
-        return {1, 10, 0.003, 4, 0};
+        return {1, 10, 4, 0, AssetClass::Currency};
     case InstrumentKind::Commodity:
-        return {10, 3000, 0.017, 2, 2.0e10};
+        return {10, 3000, 2, 2.0e10, AssetClass::Commodity};
     case InstrumentKind::BondFuture:
-        return {95, 110, 0.0025, 3, 5.0e10};
+        return {95, 110, 3, 5.0e10, AssetClass::Bond};
     }
-    return {1, 10, 0.01, 2, 0};
+    return {1, 10, 2, 0, AssetClass::BroadEquity};
+}
+
+// Long-run figures near those of the real markets, 2010 on.
+struct ClassFigures {
+    double annualReturn;      // compound, what a holder earns a year over the long run
+    double annualVolatility;  // of daily log returns, annualised
+};
+
+ClassFigures figuresOf(AssetClass assetClass) {
+    switch (assetClass) {
+    case AssetClass::BroadEquity:
+        return {0.06, 0.22};
+    case AssetClass::SectorEquity:
+        return {0.07, 0.28};
+    case AssetClass::SingleShare:
+        return {0.06, 0.35};
+    case AssetClass::Bond:
+        return {0.035, 0.03};
+    case AssetClass::Gold:
+        return {0.07, 0.15};
+    case AssetClass::Commodity:
+        return {0.02, 0.30};
+    case AssetClass::Currency:
+        return {0.01, 0.06};
+    }
+    return {0, 0.2};
 }
 
 } // namespace
@@ -110,13 +137,19 @@ std::optional<Instrument> Instrument::resolve(const SecurityId& id, const Catalo
     instrument.id = id;
     instrument.name = entry ? entry->name : id.code;
     instrument.kind = *kind;
+    instrument.assetClass = entry ? entry->assetClass.value_or(traits.assetClass) : traits.assetClass;
+    instrument.calendar = &TradingCalendar::ofMarket(id.market);
     instrument.seed = seeded_noise::fnv1a(text);
     // Log-uniform between the kind's bounds, so cheap and dear securities are equally common.
     const double spread = std::log(traits.highLevel / traits.lowLevel);
     instrument.level = entry && entry->level > 0
                            ? entry->level
                            : traits.lowLevel * std::exp(spread * seeded_noise::uniform(instrument.seed, 1));
-    instrument.volatility = traits.volatility;
+    const ClassFigures figures = figuresOf(instrument.assetClass);
+    // The trend line is the log price, so its slope is the log of the compound return (a walk's
+    // log price rises by its drift, its mean price by drift + σ²/2: the compound return is set).
+    instrument.drift = std::log1p(figures.annualReturn);
+    instrument.volatility = figures.annualVolatility / std::sqrt(instrument.calendar->daysPerYear());
     instrument.decimals = traits.decimals;
     instrument.dailyAmount = traits.dailyAmount * std::exp(0.5 * seeded_noise::normal(instrument.seed, 2));
     return instrument;

@@ -3,6 +3,7 @@
 #include "core/catalogue.h"
 #include "core/instrument_kind.h"
 #include "core/security_id.h"
+#include "core/trading_calendar.h"
 
 #include <cstdint>
 #include <optional>
@@ -13,7 +14,10 @@ struct Instrument {
     SecurityId id;
     std::string name;
     InstrumentKind kind = InstrumentKind::Share;
-    double level = 1;        // the price the walk keeps returning to
+    AssetClass assetClass = AssetClass::BroadEquity;
+    const TradingCalendar* calendar = &TradingCalendar::weekdays();
+    double level = 1;        // the price on the walk's anchor day, near today
+    double drift = 0;        // yearly rise of the log price's trend line
     double volatility = 0;   // daily standard deviation of log returns
     int decimals = 2;        // prices are whole multiples of 10^-decimals
     double dailyAmount = 0;  // typical amount traded per day, in yuan

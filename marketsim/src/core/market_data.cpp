@@ -7,6 +7,7 @@ std::optional<PriceSeries> MarketData::series(const SecurityId& id, LocalTime no
     if (!instrument) {
         return std::nullopt;
     }
-    const auto walk = walks_.walk(*instrument, std::max(0, PriceSeries::lastIndexAt(now)));
+    const int today = instrument->calendar->indexOnOrBefore(now.date);
+    const auto walk = walks_.walk(*instrument, std::max(0, today));
     return PriceSeries(std::move(*instrument), walk, now);
 }

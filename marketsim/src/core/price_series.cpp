@@ -31,19 +31,15 @@ double LatestQuote::changePercent() const {
 PriceSeries::PriceSeries(Instrument instrument, const WalkCache::Walk& walk, LocalTime now)
     : instrument_(std::move(instrument)),
       walk_(walk),
-      last_(lastIndexAt(now)),
-      elapsed_(trading_calendar::isTradingDay(now.date) ? trading_calendar::elapsedMinutes(now.minuteOfDay)
-                                                        : trading_calendar::minutesPerDay) {}
-
-int PriceSeries::lastIndexAt(LocalTime now) {
-    return trading_calendar::indexOnOrBefore(now.date);
-}
+      last_(instrument_.calendar->indexOnOrBefore(now.date)),
+      elapsed_(instrument_.calendar->isTradingDay(now.date) ? trading_calendar::elapsedMinutes(now.minuteOfDay)
+                                                            : trading_calendar::minutesPerDay) {}
 
 PriceSeries::DayRange PriceSeries::days(CivilDate from, CivilDate to, std::size_t limit) const {
     const int lastShown = elapsed_ > 0 ? last_ : last_ - 1;
     DayRange range;
-    range.last = std::min(trading_calendar::indexOnOrBefore(to), lastShown);
-    range.first = trading_calendar::indexOnOrBefore(from.plusDays(-1)) + 1;
+    range.last = std::min(instrument_.calendar->indexOnOrBefore(to), lastShown);
+    range.first = instrument_.calendar->indexOnOrBefore(from.plusDays(-1)) + 1;
     if (limit > 0) {
         range.first = std::max(range.first, range.last - static_cast<int>(limit) + 1);
     }
@@ -77,7 +73,7 @@ DailyBar PriceSeries::bar(int index) const {
     const double logLow = std::min(logOpen, logClose) - done * 0.5 * sigma * std::abs(seeded_noise::normal(daySeed, 3));
 
     DailyBar out;
-    out.date = trading_calendar::dateOf(index);
+    out.date = instrument_.calendar->dateOf(index);
     out.open = scaled(logOpen);
     out.close = scaled(logClose);
     out.high = std::max({scaled(logHigh), out.open, out.close});

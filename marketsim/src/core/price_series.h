@@ -33,16 +33,15 @@ struct LatestQuote {
     double changePercent() const;
 };
 
-// A security's prices as seen at one moment. Completed days come from the daily walk. On a trading
+// A security's prices as seen at one moment, on the trading days of its market (the numbers of
+// days() and bar() are those of its calendar). Completed days come from the daily walk. On a trading
 // day the day's price leaves the previous close at 09:30 and moves minute by minute along a
 // bridge that ends at the day's walk value at 15:00, so the close is the same whether asked for
 // during the day or afterwards.
 class PriceSeries {
 public:
+    // `walk` reaches the trading day of `now` or the last one before it.
     PriceSeries(Instrument instrument, const WalkCache::Walk& walk, LocalTime now);
-
-    // The trading day `now` falls in, or the last one before it; -1 before the first trading day.
-    static int lastIndexAt(LocalTime now);
 
     // Trading days numbered `first` to `last`, both included; none when first > last.
     struct DayRange {

@@ -2,13 +2,17 @@
 
 #include "core/seeded_noise.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
-// Pull back towards the level: the walk's spread settles near volatility / √(2 × 0.002), about
-// ±20 % for an index and ±35 % for a share, so 20 years of walk stay at plausible prices.
+// The pull back towards the trend line, per trading day: the deviation settles at a spread near
+// the yearly volatility and takes a year or two to return, so the walk has bull and bear markets
+// of a few years, yet the return over 2010 on stays near the drift.
 constexpr double reversion = 0.002;
+
+constexpr double daysPerYear = 365.25;
 
 } // namespace
 
@@ -32,22 +36,33 @@ WalkCache::Walk WalkCache::walk(const Instrument& instrument, int lastIndex) {
     return fresh;
 }
 
-std::vector<double> WalkCache::generate(const Instrument& instrument, int lastIndex) {
-    std::vector<double> logCloses;
-    extend(instrument, logCloses, lastIndex);
-    return logCloses;
+CivilDate WalkCache::anchorDay() {
+    // A recent day, so that the prices of today stay near the catalogue's levels.
+    return CivilDate::fromYmd(2026, 12, 15);
 }
 
-void WalkCache::extend(const Instrument& instrument, std::vector<double>& logCloses, int lastIndex) {
-    const double target = std::log(instrument.level);
+std::vector<double> WalkCache::generate(const Instrument& instrument, int lastIndex) {
+    const TradingCalendar& calendar = *instrument.calendar;
+    const int anchor = calendar.indexOnOrBefore(anchorDay());
     const double sigma = instrument.volatility;
-    if (logCloses.empty()) {
-        logCloses.push_back(target + 0.3 * seeded_noise::normal(instrument.seed, 10));
+    const auto shock = [&](int index) {
+        return sigma * seeded_noise::normal(instrument.seed, 1000 + static_cast<std::uint64_t>(index));
+    };
+    std::vector<double> deviation(static_cast<std::size_t>(std::max(lastIndex, anchor)) + 1);
+    deviation[static_cast<std::size_t>(anchor)] = sigma * seeded_noise::normal(instrument.seed, 10);
+    for (int t = anchor; t > 0; --t) {
+        deviation[static_cast<std::size_t>(t - 1)] = (1 - reversion) * deviation[static_cast<std::size_t>(t)] + shock(t);
     }
-    logCloses.reserve(static_cast<std::size_t>(lastIndex) + 1);
-    for (auto t = static_cast<int>(logCloses.size()); t <= lastIndex; ++t) {
-        const double previous = logCloses.back();
-        const double shock = sigma * seeded_noise::normal(instrument.seed, 1000 + static_cast<std::uint64_t>(t));
-        logCloses.push_back(previous + reversion * (target - previous) + shock);
+    for (auto t = static_cast<std::size_t>(anchor) + 1; t < deviation.size(); ++t) {
+        deviation[t] = (1 - reversion) * deviation[t - 1] + shock(static_cast<int>(t));
     }
+    deviation.resize(static_cast<std::size_t>(lastIndex) + 1);
+
+    const double logLevel = std::log(instrument.level);
+    const int anchorDays = anchorDay().days();
+    for (std::size_t t = 0; t < deviation.size(); ++t) {
+        const double years = (calendar.dateOf(static_cast<int>(t)).days() - anchorDays) / daysPerYear;
+        deviation[t] += logLevel + instrument.drift * years;
+    }
+    return deviation;
 }
