@@ -1,9 +1,27 @@
 #include "admin_command.h"
 
+#include "domain/index_universe.h"
 #include "options/server_options.h"
+#include "store/index_store.h"
 #include "store/user_store.h"
 
+#include <fstream>
 #include <iostream>
+#include <sstream>
+
+namespace {
+
+std::vector<IndexRecord> readIndexFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!in) {
+        throw ImportError("cannot read " + file.string());
+    }
+    return parseIndexUniverse(text.str());
+}
+
+} // namespace
 
 int runAdminCommand(Database& database, const AdminCommand& command) {
     UserStore users(database);
@@ -14,4 +32,25 @@ int runAdminCommand(Database& database, const AdminCommand& command) {
     }
     std::cout << command.telephone << (command.grantStaff ? " is staff now" : " is no longer staff") << '\n';
     return 0;
+}
+
+int runIndexImport(Database& database, const std::filesystem::path& file) {
+    try {
+        const std::vector<IndexRecord> records = readIndexFile(file);
+        IndexStore(database).replaceUniverse(records);
+        std::cout << "imported " << records.size() << " indices from " << file.string() << '\n';
+        return 0;
+    } catch (const ImportError& error) {
+        std::cerr << "lanxi-server: " << file.string() << ": " << error.what() << "; nothing was imported\n";
+        return 1;
+    }
+}
+
+void seedDevIndices(Database& database) {
+    IndexStore indices(database);
+    if (!indices.empty()) {
+        return;
+    }
+    const std::filesystem::path file = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "seed/indices.json";
+    indices.replaceUniverse(readIndexFile(file));
 }

@@ -29,6 +29,8 @@ Backend::Backend(const ServerOptions& options, Database& database)
       tokenStore_(database),
       content_(database),
       media_(options.dataDir / "media"),
+      indices_(database),
+      indexPrices_(database),
       smsSender_(makeSmsSender(options)),
       sms_(smsCodes_, rateLimits_, *smsSender_, clock_, loadOrCreateSecret(options.dataDir / "code-key", hmacKeyBytes),
            options.smsDailyCap),
@@ -39,6 +41,7 @@ Backend::Backend(const ServerOptions& options, Database& database)
       systemApi_(content_, sms_, addressLimiter_),
       userCenterApi_(users_, sms_, tokenStore_, media_, passwordHasher_),
       mediaApi_(media_),
+      indexApi_(indices_, indexPrices_, clock_),
       router_(SignatureCheck(options.signKey, clock_), [this](const std::string& token) -> std::optional<Caller> {
           const auto owner = tokens_.owner(token);
           return owner ? std::optional(Caller{owner->userId, owner->loginId, owner->isStaff}) : std::nullopt;
@@ -47,4 +50,5 @@ Backend::Backend(const ServerOptions& options, Database& database)
     systemApi_.registerRoutes(router_, options.apiPrefix);
     userCenterApi_.registerRoutes(router_, options.apiPrefix);
     mediaApi_.registerRoutes(router_);
+    indexApi_.registerRoutes(router_, options.apiPrefix);
 }

@@ -7,12 +7,15 @@
 #include "account/sms_service.h"
 #include "account/token_service.h"
 #include "api/auth_api.h"
+#include "api/index_api.h"
 #include "api/media_api.h"
 #include "api/system_api.h"
 #include "api/user_center_api.h"
 #include "domain/clock.h"
 #include "http/router.h"
 #include "store/content_store.h"
+#include "store/index_price_store.h"
+#include "store/index_store.h"
 #include "store/media_files.h"
 #include "store/password_failure_store.h"
 #include "store/rate_limit_store.h"
@@ -42,6 +45,8 @@ private:
     TokenStore tokenStore_;
     ContentStore content_;
     MediaFiles media_;
+    IndexStore indices_;
+    IndexPriceStore indexPrices_;
     std::unique_ptr<SmsSender> smsSender_;
     SmsService sms_;
     TokenService tokens_;
@@ -52,5 +57,6 @@ private:
     SystemApi systemApi_;
     UserCenterApi userCenterApi_;
     MediaApi mediaApi_;
+    IndexApi indexApi_;
     Router router_;
 };

@@ -46,7 +46,16 @@ int main(int argc, char** argv) {
         // A worker holds at most one session at a time, so one each is enough.
         Database database(options.database, options.workers);
         migrate(database);
-        return options.admin ? runAdminCommand(database, *options.admin) : serve(options, database);
+        if (options.admin) {
+            return runAdminCommand(database, *options.admin);
+        }
+        if (options.importIndices) {
+            return runIndexImport(database, *options.importIndices);
+        }
+        if (options.dev) {
+            seedDevIndices(database);
+        }
+        return serve(options, database);
     } catch (const std::exception& error) {
         std::cerr << "lanxi-server: " << error.what() << std::endl;
         return 1;

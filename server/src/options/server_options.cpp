@@ -168,6 +168,14 @@ OptionsOutcome parseServerOptions(int argc, const char* const* argv) {
         action->final_callback([&command, grant] { command.grantStaff = grant; });
     }
 
+    auto* import = app.add_subcommand("import", "load data from a file, then exit");
+    import->require_subcommand(1);
+    std::string indicesFile;
+    import->add_subcommand("indices", "replace the index universe with the one in FILE (format: README)")
+        ->add_option("FILE", indicesFile, "a JSON file of indices")
+        ->required()
+        ->check(CLI::ExistingFile);
+
     try {
         app.parse(argc, argv);
         options.listen = ListenAddress::parse(listen);
@@ -179,6 +187,8 @@ OptionsOutcome parseServerOptions(int argc, const char* const* argv) {
         }
         if (admin->parsed()) {
             options.admin = command;
+        } else if (import->parsed()) {
+            options.importIndices = indicesFile;
         } else {
             options.signKey = resolveSignKey(options, signKey->count() > 0);
             checkSmsSender(options);

@@ -40,6 +40,7 @@ struct ServerOptions {
     AddressLimits addressLimits;    // --limit-*: per client address, shared by all instances through the database
     std::int64_t smsDailyCap = 10000;  // --sms-daily-cap, LANXI_SMS_DAILY_CAP: code sends a day, all numbers together
     std::optional<AdminCommand> admin;
+    std::optional<std::filesystem::path> importIndices;  // `import indices FILE`: replace the index universe, exit
 };
 
 // Either options to run with, or the status to exit with when help was asked for or the options
