@@ -2,11 +2,11 @@
 // log, a PostgreSQL restart under a running server, statements prepared once per session; and
 // the earlier access tokens of a login after a refresh.
 
+#include "outside_sql.h"
 #include "pg_cluster.h"
 #include "server_test_base.h"
 
 #include <libpq-fe.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <fstream>
@@ -47,22 +47,6 @@ public:
 private:
     std::unique_ptr<PGconn, decltype(&PQfinish)> connection_;
 };
-
-// Runs `sql` on the server's database through a connection of the test's own.
-void executeOutside(const std::string& databaseUrl, const std::string& sql) {
-    constexpr std::string_view sqlitePrefix = "sqlite:";
-    if (databaseUrl.starts_with(sqlitePrefix)) {
-        sqlite3* db = nullptr;
-        const int opened = sqlite3_open(databaseUrl.substr(sqlitePrefix.size()).c_str(), &db);
-        const std::unique_ptr<sqlite3, decltype(&sqlite3_close)> owner(db, &sqlite3_close);
-        sqlite3_busy_timeout(db, 10000);
-        if (opened != SQLITE_OK || sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
-            throw std::runtime_error(sql + ": " + sqlite3_errmsg(db));
-        }
-        return;
-    }
-    PgConnection(databaseUrl).execute(sql);
-}
 
 // Calls `request` from `count` threads at once, each with a client of its own; the replies.
 std::vector<json> together(std::uint16_t port, int count, const std::function<json(ApiClient&)>& request,

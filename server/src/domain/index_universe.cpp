@@ -117,13 +117,18 @@ IndexFund fund(const Fields& fields) {
                      fields.optionalText("type")};
 }
 
-IndexRecord indexRecord(const json& value, std::size_t position) {
+// "indices[3]", followed by the code and provider when they can be read, which name the entry in
+// every message about it.
+std::string entryPlace(const json& value, std::size_t position) {
     std::string place = "indices[" + std::to_string(position) + "]";
-    // The code and provider name the entry in every later message, when they can be read.
     if (value.is_object() && value.contains("code") && value["code"].is_string() && value.contains("provider") &&
         value["provider"].is_string()) {
         place += " (" + value["code"].get<std::string>() + " " + value["provider"].get<std::string>() + ")";
     }
+    return place;
+}
+
+IndexRecord indexRecord(const json& value, const std::string& place) {
     const Fields entry(value, place);
     IndexRecord record;
     const json* bdid = entry.find("bdid");
@@ -175,8 +180,8 @@ std::vector<IndexRecord> parseIndexUniverse(const std::string& fileText) {
     std::set<long long> bdids;
     std::set<std::pair<std::string, std::string>> codes;
     for (std::size_t i = 0; i < indices->size(); ++i) {
-        IndexRecord record = indexRecord((*indices)[i], i);
-        const std::string place = "indices[" + std::to_string(i) + "]";
+        const std::string place = entryPlace((*indices)[i], i);
+        IndexRecord record = indexRecord((*indices)[i], place);
         if (!bdids.insert(record.bdid).second) {
             throw ImportError(place + ": field \"bdid\": " + std::to_string(record.bdid) + " is used by an earlier entry");
         }
