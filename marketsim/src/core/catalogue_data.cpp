@@ -77,7 +77,14 @@ void addIndicesAndFutures(std::vector<CatalogueEntry>& out) {
         sector("0.399997", "中证白酒", 10500), sector("0.399989", "中证医疗", 7800),
         sector("1.000827", "中证环保", 1500), sector("1.000933", "中证医药", 8800),
         index("1.000012", "国债指数", 215, AssetClass::Bond), index("1.000013", "企债指数", 290, AssetClass::Bond),
-        index("2.H11001", "中证全债", 250, AssetClass::Bond),
+        index("2.H11001", "中证全债", 250, AssetClass::Bond), index("1.000015", "红利指数", 3300),
+        sector("1.000018", "180金融", 5000), sector("1.000037", "上证医药", 7000),
+        sector("1.000819", "有色金属", 5500), sector("1.000928", "中证能源", 2600),
+        sector("1.000934", "中证金融", 4800), sector("1.000935", "中证信息", 5500),
+        sector("1.000936", "中证电信", 2300), sector("0.399971", "中证传媒", 1400),
+        sector("0.399987", "中证酒", 18000), sector("0.399998", "中证煤炭", 2300),
+        sector("0.399396", "国证食品", 13000), sector("0.399441", "国证生物医药", 7000),
+        sector("2.930721", "CS智汽车", 2400), sector("2.931079", "5G通信", 1400),
     });
     out.insert(out.end(), {
         future("220.TM", "十年国债主连", InstrumentKind::BondFuture, 106, AssetClass::Bond),

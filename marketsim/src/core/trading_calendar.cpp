@@ -144,8 +144,8 @@ int TradingCalendar::indexOnOrBefore(CivilDate date) const {
 }
 
 CivilDate TradingCalendar::dateOf(int index) const {
-    // The weekday `index` places further on by each closed weekday up to it; a run of closed days
-    // takes a few rounds.
+    // The weekday numbered `index`, moved on by one for each closed weekday up to where it lands;
+    // a run of closed days takes a few rounds.
     int skipped = 0;
     for (;;) {
         const auto closed = std::upper_bound(closedWeekdays_.begin(), closedWeekdays_.end(), index + skipped);

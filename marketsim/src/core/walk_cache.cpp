@@ -12,8 +12,6 @@ namespace {
 // of a few years, yet the return over 2010 on stays near the drift.
 constexpr double reversion = 0.002;
 
-constexpr double daysPerYear = 365.25;
-
 } // namespace
 
 WalkCache::Walk WalkCache::walk(const Instrument& instrument, int lastIndex) {
@@ -48,21 +46,21 @@ std::vector<double> WalkCache::generate(const Instrument& instrument, int lastIn
     const auto shock = [&](int index) {
         return sigma * seeded_noise::normal(instrument.seed, 1000 + static_cast<std::uint64_t>(index));
     };
-    std::vector<double> deviation(static_cast<std::size_t>(std::max(lastIndex, anchor)) + 1);
-    deviation[static_cast<std::size_t>(anchor)] = sigma * seeded_noise::normal(instrument.seed, 10);
+    // The deviation from the trend line first, walked back from the anchor day and on from it.
+    std::vector<double> logCloses(static_cast<std::size_t>(std::max(lastIndex, anchor)) + 1);
+    logCloses[static_cast<std::size_t>(anchor)] = sigma * seeded_noise::normal(instrument.seed, 10);
     for (int t = anchor; t > 0; --t) {
-        deviation[static_cast<std::size_t>(t - 1)] = (1 - reversion) * deviation[static_cast<std::size_t>(t)] + shock(t);
+        logCloses[static_cast<std::size_t>(t - 1)] = (1 - reversion) * logCloses[static_cast<std::size_t>(t)] + shock(t);
     }
-    for (auto t = static_cast<std::size_t>(anchor) + 1; t < deviation.size(); ++t) {
-        deviation[t] = (1 - reversion) * deviation[t - 1] + shock(static_cast<int>(t));
+    for (auto t = static_cast<std::size_t>(anchor) + 1; t < logCloses.size(); ++t) {
+        logCloses[t] = (1 - reversion) * logCloses[t - 1] + shock(static_cast<int>(t));
     }
-    deviation.resize(static_cast<std::size_t>(lastIndex) + 1);
-
+    logCloses.resize(static_cast<std::size_t>(lastIndex) + 1);
+    // Then the trend line itself, which rises by the same step every trading day.
     const double logLevel = std::log(instrument.level);
-    const int anchorDays = anchorDay().days();
-    for (std::size_t t = 0; t < deviation.size(); ++t) {
-        const double years = (calendar.dateOf(static_cast<int>(t)).days() - anchorDays) / daysPerYear;
-        deviation[t] += logLevel + instrument.drift * years;
+    const double step = instrument.drift / calendar.daysPerYear();
+    for (std::size_t t = 0; t < logCloses.size(); ++t) {
+        logCloses[t] += logLevel + step * (static_cast<double>(t) - anchor);
     }
-    return deviation;
+    return logCloses;
 }
