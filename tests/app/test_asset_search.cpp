@@ -190,9 +190,11 @@ private Q_SLOTS:
         const QByteArray log = capturedStdout([&] {
             navigator_->back();
             QTRY_VERIFY(!page_);
-            QTest::qWait(600);
+            QTest::qWait(100);  // the answer would come 300 ms after the request
         });
         QVERIFY(closed_);
+        // The request was aborted as the page went, and its operation ended without touching it.
+        QVERIFY2(log.contains("/api/suggest/get aborted: its screen closed"), log.constData());
         QVERIFY2(log.contains("late reply dropped: AssetSearchState"), log.constData());
     }
 

@@ -176,8 +176,10 @@ private Q_SLOTS:
         const QByteArray log = capturedStdout([&] {
             app_->navigator().back();
             QTRY_VERIFY(page.isNull());
-            QTest::qWait(600);  // the answer comes after the page went
+            QTest::qWait(100);  // the answer would come 300 ms after the request
         });
+        // The request was aborted as the page went, and its operation ended without touching it.
+        QVERIFY2(log.contains("aborted: its screen closed"), log.constData());
         QVERIFY2(log.contains("late reply dropped: SettingValueHtmlState"), log.constData());
     }
 

@@ -306,7 +306,7 @@ private Q_SLOTS:
         QTRY_COMPARE(requestCount(sim, zijinPath), 2);
     }
 
-    // Replies that come after the dashboard closed are dropped without touching it.
+    // Requests still out when the dashboard closes are aborted then, not waited out.
     void closingWhileRequestsAreOut() {
         MarketsimFixture sim(wednesdayMorning);
         sim.registerService();
@@ -318,10 +318,10 @@ private Q_SLOTS:
         QTRY_VERIFY(requestCount(sim, quotesPath) >= 1);
         const QByteArray log = capturedStdout([&] {
             delete dashboard;
-            QTest::qWait(600);
+            QTest::qWait(100);  // the answers would come 300 ms after the requests
         });
         QVERIFY(!dashboard);
-        QVERIFY2(log.contains("late reply dropped: HangQingDashbordState"), log.constData());
+        QVERIFY2(log.contains(quotesPath.toUtf8() + " aborted: its screen closed"), log.constData());
     }
 
 private:

@@ -6,7 +6,7 @@
 #include <QValueAxis>
 #include <QHeaderView>
 #include <QScrollBar>
-#include <QSplineSeries>
+#include <QLineSeries>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QtTest>
@@ -14,6 +14,7 @@
 
 #include "app_test_support.h"
 #include "components/shouyi_chart.h"
+#include "components/smooth_line.h"
 #include "controller/shouyili_daterange_ctl.h"
 #include "registry.h"
 #include "utils/clock.h"
@@ -113,10 +114,10 @@ void clickHeading(FrozenColumnTable *table, int column) {
     QTest::mouseClick(widget, Qt::LeftButton, {}, point);
 }
 
-QList<QSplineSeries *> lines(ShouyiChart *chart) {
-    QList<QSplineSeries *> result;
+QList<QLineSeries *> lines(ShouyiChart *chart) {
+    QList<QLineSeries *> result;
     for (QAbstractSeries *series : chart->chart()->series())
-        result.append(static_cast<QSplineSeries *>(series));
+        result.append(static_cast<QLineSeries *>(series));
     return result;
 }
 
@@ -153,13 +154,42 @@ private Q_SLOTS:
         QFETCH(int, points);
         QFETCH(qreal, lastX);
         ShouyiChart chart(chartData(dates, names(2)), {});
-        for (QSplineSeries *line : lines(&chart)) {
-            QCOMPARE(line->count(), points);
-            QCOMPARE(line->at(1).x() - line->at(0).x(), dates > 500 ? 5.0 : 1.0);
-            QCOMPARE(line->at(line->count() - 1).x(), lastX);
+        const QList<QList<QPointF>> plotted = chart.state().createLineBarDatas();
+        QCOMPARE(plotted.size(), 2);
+        for (qsizetype i = 0; i < plotted.size(); ++i) {
+            const QList<QPointF> &line = plotted[i];
+            QCOMPARE(line.size(), points);
+            QCOMPARE(line[1].x() - line[0].x(), dates > 500 ? 5.0 : 1.0);
+            QCOMPARE(line.last().x(), lastX);
+            // The drawn line goes through every plotted point.
+            const QList<QPointF> drawn = lines(&chart)[i]->points();
+            for (const QPointF &point : line)
+                QVERIFY2(drawn.contains(point), qPrintable(QStringLiteral("x = %1").arg(point.x())));
         }
         // The horizontal scale still runs over every date.
         QCOMPARE(static_cast<QValueAxis *>(chart.chart()->axes(Qt::Horizontal).first())->max(), qreal(dates - 1));
+    }
+
+    // Lines are curves: a sparse line is drawn through extra points on the curve between its
+    // own, bending away from the straight chord; a dense one is drawn as it is.
+    void linesAreSmoothedCurves() {
+        const QList<QPointF> zigzag{{0, 0}, {1, 1}, {2, 0}, {3, 1}, {4, 0}};
+        const QList<QPointF> drawn = smoothLine(zigzag, 0.3, 4);
+        QCOMPARE(drawn.size(), 17);
+        for (qsizetype i = 0; i < zigzag.size(); ++i)
+            QCOMPARE(drawn[i * 4], zigzag[i]);
+        // A quarter into the fall from the peak (1,1) to (2,0) the curve runs above the chord
+        // (y 0.75 there), and it never overshoots the peaks.
+        QVERIFY(drawn[5].y() > 0.75 + 0.05);
+        for (const QPointF &point : drawn)
+            QVERIFY(point.y() >= -1e-9 && point.y() <= 1 + 1e-9);
+
+        QCOMPARE(smoothLinePieces(52), 7);
+        QCOMPARE(smoothLinePieces(500), 1);
+        ShouyiChart weekly(chartData(52, names(1)), {});
+        QCOMPARE(lines(&weekly)[0]->count(), 51 * 7 + 1);
+        ShouyiChart daily(chartData(500, names(1)), {});
+        QCOMPARE(lines(&daily)[0]->points(), daily.state().createLineBarDatas()[0]);
     }
 
     void paletteThenRandomColoursThatTheLegendShares() {
@@ -167,7 +197,7 @@ private Q_SLOTS:
         const QStringList palette{u"#448aff"_s, u"#ff5252"_s, u"#4caf50"_s, u"#ff9800"_s,
                                   u"#009688"_s, u"#ff4081"_s, u"#e040fb"_s, u"#ffc107"_s,
                                   u"#18ffff"_s, u"#536dfe"_s, u"#673ab7"_s, u"#64ffda"_s};
-        const QList<QSplineSeries *> series = lines(&chart);
+        const QList<QLineSeries *> series = lines(&chart);
         QCOMPARE(series.size(), 13);
         for (int i = 0; i < 12; ++i)
             QCOMPARE(series[i]->pen().color().name(), palette[i]);
@@ -195,7 +225,7 @@ private Q_SLOTS:
         for (const QString &name : columns)
             stat.append(statRow(name, 1.0, 1.0));
         ShouyiChart chart(chartData(30, columns, stat), {});
-        const QList<QSplineSeries *> series = lines(&chart);
+        const QList<QLineSeries *> series = lines(&chart);
         QCOMPARE(series[0]->pen().widthF(), 3.0);
         QCOMPARE(series[1]->pen().widthF(), 3.0);
         QCOMPARE(series[2]->pen().widthF(), 3.0);

@@ -7,11 +7,12 @@
 #include <QGraphicsLayout>
 #include <QGraphicsSimpleTextItem>
 #include <QMouseEvent>
-#include <QSplineSeries>
+#include <QLineSeries>
 #include <QValueAxis>
 #include <algorithm>
 #include <optional>
 
+#include "components/smooth_line.h"
 #include "confi.h"
 #include "utils/clock.h"
 #include "utils/guarded.h"
@@ -24,6 +25,7 @@
 namespace {
 
 constexpr int plotRowHeight = 210;
+constexpr qreal lineSmoothness = 0.3;
 constexpr int plotTop = 7;
 constexpr int dateLabelSpace = 25;
 constexpr int tableRowHeight = 40;
@@ -74,6 +76,15 @@ DateRange pickerInitial(const QString &begin, const QString &end) {
 }
 
 QDate pickerFirst() { return {2010, 1, 1}; }
+
+// A solid line drawn as one path. Qt Charts strokes a solid line one segment at a time, each
+// with its own caps and fill, which costs several times the drawing of the whole line at once;
+// a dash longer than any line takes the one-path way and looks the same.
+QPen linePen(const QColor &color, qreal width) {
+    QPen pen(color, width, Qt::CustomDashLine, Qt::RoundCap, Qt::BevelJoin);
+    pen.setDashPattern({1e9, 1});
+    return pen;
+}
 
 }  // namespace
 
@@ -206,20 +217,20 @@ void ShouyiChart::createSeries() {
         delete surplus;
     }
     for (QAbstractSeries *series : std::as_const(shown))
-        static_cast<QSplineSeries *>(series)->clear();
+        static_cast<QLineSeries *>(series)->clear();
     setAxisRanges();
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        auto *series = i < shown.size() ? static_cast<QSplineSeries *>(shown[i]) : addSeries();
+        auto *series = i < shown.size() ? static_cast<QLineSeries *>(shown[i]) : addSeries();
         series->setName(names[i]);
         const qreal width = ShouyiChartState::isHighlighted(names[i]) ? 3 : 1.5;
-        series->setPen(QPen(state_->seriesColor(int(i)), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        series->replace(lines[i]);
+        series->setPen(linePen(state_->seriesColor(int(i)), width));
+        series->replace(smoothLine(lines[i], lineSmoothness, smoothLinePieces(lines[i].size())));
     }
 }
 
-QSplineSeries *ShouyiChart::addSeries() {
+QLineSeries *ShouyiChart::addSeries() {
     QChart *chart = view_->chart();
-    auto *series = new QSplineSeries(chart);
+    auto *series = new QLineSeries(chart);
     chart->addSeries(series);
     series->attachAxis(axisX_);
     series->attachAxis(axisY_);
@@ -372,8 +383,9 @@ QCoro::Task<> ShouyiChart::onRangePressed(int index) {
         co_return;
     }
     const QDate today = clock_now::now().date();
-    const std::optional<DateRange> picked = co_await guarded(
-        this, DateRangeDialog::pick(this, pickerFirst(), today, pickerInitial(state_->beginDate(), state_->endDate())));
+    const std::optional<DateRange> picked = co_await guarded(this, [&] {
+        return DateRangeDialog::pick(this, pickerFirst(), today, pickerInitial(state_->beginDate(), state_->endDate()));
+    });
     if (!picked) {
         // Dismissed: the highlight goes back to the range on show.
         buttons_->setSelected(state_->selectedButton());

@@ -13,7 +13,7 @@ class QChart;
 class QChartView;
 class QGraphicsSimpleTextItem;
 class QLabel;
-class QSplineSeries;
+class QLineSeries;
 class QValueAxis;
 class QVBoxLayout;
 
@@ -50,7 +50,7 @@ private:
     QWidget *createPlotRow();
     void redraw();
     void createSeries();
-    QSplineSeries *addSeries();
+    QLineSeries *addSeries();
     void setAxisRanges();
     void buildLeftTitles();
     void createDateLabels();

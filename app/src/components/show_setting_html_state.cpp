@@ -31,7 +31,7 @@ QCoro::Task<QString> SettingValueHtmlState::getData() {
 }
 
 QCoro::Task<> SettingValueHtmlState::load() {
-    const std::optional<QString> text = co_await guarded(this, textOrNothing(getData()));
+    const std::optional<QString> text = co_await guarded(this, [this] { return textOrNothing(getData()); });
     status = text ? Status::Loaded : Status::Failed;
     html = text.value_or(QString());
     Q_EMIT changed();

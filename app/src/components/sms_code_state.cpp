@@ -46,8 +46,10 @@ QCoro::Task<> SmsCodeState::processGetCode() {
         co_return;
     }
     controller.setCodeRequested(true);
-    co_await guarded(this, Registry::find<HttpService>().post(sendPath(), QJsonValue::Undefined,
-                                                              sendQuery(controller.mobile(), event_)));
+    co_await guarded(this, [&] {
+        return Registry::find<HttpService>().post(sendPath(), QJsonValue::Undefined,
+                                                  sendQuery(controller.mobile(), event_));
+    });
     startCountdown();
 }
 

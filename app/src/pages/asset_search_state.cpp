@@ -7,6 +7,7 @@
 
 #include "service/eastmoney_api.h"
 #include "utils/guarded.h"
+#include "utils/request_owner.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ QCoro::Task<> AssetSearchState::showSuggestions(QString query, quint64 generatio
     QJsonArray kept;
     std::optional<QString> failure;
     try {
-        kept = co_await search(query);
+        kept = co_await RequestOwner::startFor(RequestOwner(this), [&] { return search(query); });
     } catch (const std::exception &error) {
         failure = QString::fromUtf8(error.what());
     }

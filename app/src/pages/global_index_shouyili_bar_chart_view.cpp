@@ -104,7 +104,7 @@ void GlobalIndexShouyiliBarChartView::onRangePressed(int index) {
 
 QCoro::Task<> GlobalIndexShouyiliBarChartView::pickCustomRange() {
     const std::optional<DateRange> picked =
-        co_await guarded(this, DateRangeDialog::pick(this, firstPickableDay(), today(), rangeOf(*state_)));
+        co_await guarded(this, [this] { return DateRangeDialog::pick(this, firstPickableDay(), today(), rangeOf(*state_)); });
     if (!picked) {
         // Cancelled: the previous button stays the chosen one.
         buttons_->setSelected(state_->selected());

@@ -8,6 +8,7 @@
 #include "service/eastmoney_api.h"
 #include "utils/clock.h"
 #include "utils/guarded.h"
+#include "utils/request_owner.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ QCoro::Task<> GlobalIndexShouyiliState::getData() {
     QList<ItemShouyili> results;
     const QList<QJsonObject> all = assets();
     for (const QJsonObject &asset : all) {
-        ItemShouyili item = co_await guarded(this, getItemShouyili(asset, begin, end));
+        ItemShouyili item = co_await guarded(this, [&] { return getItemShouyili(asset, begin, end); });
         if (pass != generation_)
             co_return;
         results.append(std::move(item));
@@ -107,19 +108,23 @@ QCoro::Task<> GlobalIndexShouyiliState::getData() {
 QCoro::Task<ItemShouyili> GlobalIndexShouyiliState::getItemShouyili(QJsonObject asset, QDateTime begin,
                                                                     QDateTime end) {
     ItemShouyili item = flatItemOf(asset);
+    const RequestOwner owner = RequestOwner::current();  // the later requests are the same screen's
     if (wholeDaysBetween(begin, end) > longRangeDays) {
         // The start value is the first close from the day before begin; the end value the last
         // close up to end. Two short windows find them without fetching years of days.
-        const QJsonArray first = co_await getDailyKlines(item.secid, dayText(begin.addDays(-1)),
-                                                         dayText(begin.addDays(5)), 100);
+        const QJsonArray first = co_await RequestOwner::startFor(owner, [&] {
+            return getDailyKlines(item.secid, dayText(begin.addDays(-1)), dayText(begin.addDays(5)), 100);
+        });
         if (first.isEmpty())
             co_return item;
-        const QJsonArray last = co_await getDailyKlines(item.secid, dayText(end.addDays(-5)), dayText(end), 100);
+        const QJsonArray last = co_await RequestOwner::startFor(
+            owner, [&] { return getDailyKlines(item.secid, dayText(end.addDays(-5)), dayText(end), 100); });
         if (!last.isEmpty())
             item.rate = rateBetween(first.first(), last.last());
         co_return item;
     }
-    const QJsonArray all = co_await getDailyKlines(item.secid, dayText(begin.addDays(-1)), dayText(end), 1000);
+    const QJsonArray all = co_await RequestOwner::startFor(
+        owner, [&] { return getDailyKlines(item.secid, dayText(begin.addDays(-1)), dayText(end), 1000); });
     if (all.size() > 1)
         item.rate = rateBetween(all.first(), all.last());
     co_return item;

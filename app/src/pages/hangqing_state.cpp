@@ -149,7 +149,7 @@ QJsonArray HangQingDashbordState::allItems() const {
 }
 
 QCoro::Task<> HangQingDashbordState::loadNotices() {
-    const QJsonValue reply = co_await guarded(this, Registry::find<HttpService>().get(noticePath()));
+    const QJsonValue reply = co_await guarded(this, [] { return Registry::find<HttpService>().get(noticePath()); });
     const QJsonArray notices = reply.toArray();
     if (!notices.isEmpty())
         notice_ = notices.first().toObject();
@@ -161,10 +161,10 @@ QCoro::Task<> HangQingDashbordState::refreshAstockHangqingData(bool force) {
         refreshAstcockZijinTimer_.stop();
         co_return;
     }
-    const QJsonValue quotes = co_await guarded(this, getHangqingData(joinedSecids(allItems())));
+    const QJsonValue quotes = co_await guarded(this, [this] { return getHangqingData(joinedSecids(allItems())); });
     if (!applyHangqing(quotes.toArray()))
         co_return;
-    turnover_ = co_await guarded(this, getChengjiaoData());
+    turnover_ = co_await guarded(this, getChengjiaoData);
     Q_EMIT changed();
 }
 
@@ -190,7 +190,7 @@ QCoro::Task<> HangQingDashbordState::refreshZijinData(bool force) {
         refreshAstcockZijinTimer_.stop();
         co_return;
     }
-    zijinRecords_ = co_await guarded(this, getZijinData());
+    zijinRecords_ = co_await guarded(this, getZijinData);
     Q_EMIT changed();
 }
 

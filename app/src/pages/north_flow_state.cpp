@@ -27,7 +27,7 @@ std::optional<QJsonObject> converted(QJsonObject record) {
 }  // namespace
 
 QCoro::Task<> NorthMoneyFlowState::getData() {
-    const QJsonArray received = co_await guarded(this, getNorthMoneyFlow());
+    const QJsonArray received = co_await guarded(this, getNorthMoneyFlow);
     records_ = convertRecords(received).value_or(QJsonArray());
     Q_EMIT changed();
 }

@@ -3,7 +3,9 @@
 #include <qt6keychain/keychain.h>
 #include <qcoro/qcorosignal.h>
 #include <memory>
+#include <utility>
 
+#include "service/request_failed.h"
 #include "utils/delete_later.h"
 #include "utils/trace.h"
 
@@ -19,8 +21,29 @@ std::unique_ptr<Job, DeleteLater> makeJob(const QString &service, const QString 
 
 }  // namespace
 
+// Suspends until the store releases its waiters, and gives whether it opened.
+struct CredentialStore::OpenWait {
+    std::vector<Waiter> &waiters;
+    bool isOpen = false;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle) { waiters.push_back({handle, &isOpen}); }
+    bool await_resume() const noexcept { return isOpen; }
+};
+
 CredentialStore::CredentialStore(QString service, QObject *parent)
     : QObject(parent), service_(std::move(service)) {}
+
+CredentialStore::~CredentialStore() {
+    if (!open_)
+        releaseWaiters(false);
+}
+
+void CredentialStore::releaseWaiters(bool isOpen) {
+    for (const Waiter &waiter : std::exchange(waiters_, {})) {
+        *waiter.isOpen = isOpen;
+        waiter.handle.resume();
+    }
+}
 
 QCoro::Task<> CredentialStore::open(QStringList keys) {
     for (const QString &key : keys)
@@ -28,11 +51,15 @@ QCoro::Task<> CredentialStore::open(QStringList keys) {
     open_ = true;
     changedWhileOpening_.clear();
     Q_EMIT opened();
+    releaseWaiters(true);
 }
 
 QCoro::Task<> CredentialStore::whenOpen() {
-    if (!open_)
-        co_await qCoro(this, &CredentialStore::opened);
+    if (open_)
+        co_return;
+    const bool isOpen = co_await OpenWait{waiters_};
+    if (!isOpen)
+        throw RequestFailed("cancelled: the app is closing");
 }
 
 QCoro::Task<> CredentialStore::readEntry(QString key) {

@@ -5,7 +5,9 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <coroutine>
 #include <optional>
+#include <vector>
 
 #include <qcoro/qcorotask.h>
 
@@ -18,11 +20,14 @@ class CredentialStore : public QObject {
     Q_OBJECT
 public:
     explicit CredentialStore(QString service, QObject *parent = nullptr);
+    // Ends every `whenOpen` still waiting, by RequestFailed: the store closes before it opened.
+    ~CredentialStore() override;
 
     // Reads `keys` from the credential store into memory.
     QCoro::Task<> open(QStringList keys);
     [[nodiscard]] bool isOpen() const { return open_; }
     // Returns once `open` has finished: before that, `read` does not know the stored entries.
+    // Throws RequestFailed when the store goes away first (the app is closing).
     QCoro::Task<> whenOpen();
 
     [[nodiscard]] std::optional<QString> read(const QString &key) const;
@@ -46,6 +51,16 @@ private:
     void noteChange(const QString &key);
     QCoro::Task<> persist(QString key, std::optional<QString> value);
     void fallBackToMemory(const QString &reason);
+    // Resumes every `whenOpen` at once, inside this call. Qt's queued signals would not do:
+    // a waiter resumed through the store's own event queue is lost when the store goes away.
+    void releaseWaiters(bool isOpen);
+
+    struct Waiter {
+        std::coroutine_handle<> handle;
+        bool *isOpen;
+    };
+    struct OpenWait;
+    std::vector<Waiter> waiters_;
 
     QString service_;
     QHash<QString, QString> entries_;

@@ -21,6 +21,7 @@
 #include "service/request_failed.h"
 #include "utils/number_text.h"
 #include "utils/platform.h"
+#include "utils/request_owner.h"
 #include "utils/show_toast.h"
 #include "utils/trace.h"
 
@@ -62,10 +63,12 @@ void openLogin() {
 }
 
 // Sends once the stored login is known (the credential store opens after the first paint), so
-// a request never goes out with an empty token because the store was not ready.
-QCoro::Task<QJsonValue> afterStoredLogin(std::function<QCoro::Task<QJsonValue>()> send) {
+// a request never goes out with an empty token because the store was not ready. The owner is
+// taken now, while the request starts, and binds the reply sent later.
+QCoro::Task<QJsonValue> afterStoredLogin(std::function<QCoro::Task<QJsonValue>(const RequestOwner &)> send) {
+    const RequestOwner owner = RequestOwner::current();
     co_await token_storage::whenReady();
-    co_return co_await send();
+    co_return co_await send(owner);
 }
 
 }  // namespace
@@ -103,18 +106,18 @@ QNetworkRequest HttpService::request(const QString &path, const QVariantMap &que
 }
 
 QCoro::Task<QJsonValue> HttpService::get(QString path, QVariantMap query) {
-    return afterStoredLogin([this, path, query] {
-        return finish(network_.get(request(path, query, createSignHeader(token_storage::getToken()))));
+    return afterStoredLogin([this, path, query](const RequestOwner &owner) {
+        return finish(network_.get(request(path, query, createSignHeader(token_storage::getToken()))), owner);
     });
 }
 
 QCoro::Task<QJsonValue> HttpService::post(QString path, QJsonValue data, QVariantMap query, QString contentType) {
-    return afterStoredLogin([this, path, data, query, contentType] {
+    return afterStoredLogin([this, path, data, query, contentType](const RequestOwner &owner) {
         RequestHeaders headers{
             {"Authorization", bearer(token_storage::getToken())},
             {"content-type", contentType.isEmpty() ? QByteArray("application/json") : contentType.toUtf8()}};
         headers.append(createSignHeader());
-        return finish(network_.post(request(path, query, headers), bodyOf(data)));
+        return finish(network_.post(request(path, query, headers), bodyOf(data)), owner);
     });
 }
 
@@ -126,7 +129,7 @@ void HttpService::postAndForget(const QString &path, const QString &token) {
 }
 
 QCoro::Task<QJsonValue> HttpService::uploadFile(QByteArray bytes) {
-    return afterStoredLogin([this, bytes] {
+    return afterStoredLogin([this, bytes](const RequestOwner &owner) {
         auto *multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
         QHttpPart file;
         file.setRawHeader("Content-Disposition", "form-data; name=\"file\"");
@@ -137,15 +140,16 @@ QCoro::Task<QJsonValue> HttpService::uploadFile(QByteArray bytes) {
             request(QStringLiteral("/usercenter/update/avatar"), {}, createSignHeader(token_storage::getToken())),
             multipart);
         multipart->setParent(reply);
-        return finish(reply);
+        return finish(reply, owner);
     });
 }
 
-QCoro::Task<QJsonValue> HttpService::finish(QNetworkReply *rawReply) {
+QCoro::Task<QJsonValue> HttpService::finish(QNetworkReply *rawReply, RequestOwner owner) {
     const OwnedReply reply(rawReply);
+    abortWhenOwnerGoes(reply.get(), owner);
     const int status = co_await finishedStatus(reply.get(), {connectTimeoutMs, receiveTimeoutMs});
     if (wasCancelled(*reply))
-        throw RequestFailed("cancelled: the app is closing");
+        throw RequestFailed("cancelled: the app or the screen closed");
     if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299) {
         failTransport(*reply, status);
         throw RequestFailed("transport failure");

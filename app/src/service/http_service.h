@@ -12,6 +12,7 @@
 
 class QNetworkReply;
 class QNetworkRequest;
+class RequestOwner;
 
 using RequestHeaders = QList<std::pair<QByteArray, QByteArray>>;
 
@@ -48,7 +49,7 @@ public:
 
 private:
     QNetworkRequest request(const QString &path, const QVariantMap &query, const RequestHeaders &headers) const;
-    QCoro::Task<QJsonValue> finish(QNetworkReply *reply);
+    QCoro::Task<QJsonValue> finish(QNetworkReply *reply, RequestOwner owner);
     QJsonValue intercept(const QByteArray &body);
     void failTransport(const QNetworkReply &reply, int status);
 

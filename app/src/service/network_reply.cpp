@@ -4,9 +4,21 @@
 #include <QTimer>
 #include <qcoro/qcoronetworkreply.h>
 
+#include "utils/request_owner.h"
+#include "utils/trace.h"
+
 namespace {
+
 constexpr char cancelledProperty[] = "lanxiCancelled";
+
+void cancel(QNetworkReply *reply) {
+    if (reply->isFinished())
+        return;
+    reply->setProperty(cancelledProperty, true);
+    reply->abort();
 }
+
+}  // namespace
 
 QCoro::Task<int> finishedStatus(QNetworkReply *reply, ReplyTimeouts timeouts) {
     // The clock runs only once a connection is being made: a request that waits in Qt's queue for
@@ -31,12 +43,20 @@ QCoro::Task<int> finishedStatus(QNetworkReply *reply, ReplyTimeouts timeouts) {
 }
 
 void cancelAll(QNetworkAccessManager &network) {
-    for (QNetworkReply *reply : network.findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly)) {
-        if (reply->isFinished())
-            continue;
-        reply->setProperty(cancelledProperty, true);
-        reply->abort();
-    }
+    for (QNetworkReply *reply : network.findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly))
+        cancel(reply);
+}
+
+void abortWhenOwnerGoes(QNetworkReply *reply, const RequestOwner &owner) {
+    const auto abort = [reply] {
+        // The path only: a market query carries its token.
+        trace(QStringLiteral("http: %1 aborted: its screen closed").arg(reply->url().path()));
+        cancel(reply);
+    };
+    if (owner.gone())
+        abort();
+    else if (QObject *screen = owner.object())
+        QObject::connect(screen, &QObject::destroyed, reply, abort);
 }
 
 bool wasCancelled(const QNetworkReply &reply) { return reply.property(cancelledProperty).toBool(); }

@@ -8,6 +8,7 @@
 #include "utils/delete_later.h"
 
 class QNetworkAccessManager;
+class RequestOwner;
 
 using OwnedReply = std::unique_ptr<QNetworkReply, DeleteLater>;
 
@@ -24,5 +25,7 @@ QCoro::Task<int> finishedStatus(QNetworkReply *reply, ReplyTimeouts timeouts);
 // Aborts every reply of `network` still out, as its service goes away: each waiting operation
 // ends (and frees its coroutine) instead of waiting for the life of the app on a deleted reply.
 void cancelAll(QNetworkAccessManager &network);
-// Whether `reply` ended through cancelAll: nobody is left to tell.
+// Aborts `reply` as cancelled once the screen it was sent for has gone (at once if it already has).
+void abortWhenOwnerGoes(QNetworkReply *reply, const RequestOwner &owner);
+// Whether `reply` ended through cancelAll or abortWhenOwnerGoes: nobody is left to tell.
 bool wasCancelled(const QNetworkReply &reply);

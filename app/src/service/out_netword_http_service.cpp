@@ -12,6 +12,7 @@
 #include "registry.h"
 #include "service/network_reply.h"
 #include "service/request_failed.h"
+#include "utils/request_owner.h"
 
 namespace {
 
@@ -49,12 +50,15 @@ OutNetwordHttpService &OutNetwordHttpService::getHttp() { return Registry::find<
 QCoro::Task<QJsonValue> OutNetwordHttpService::get(QString url) {
     QNetworkRequest request{QUrl(url)};
     request.setRawHeader("User-Agent", userAgent);
-    return finish(network_.get(request));
+    return finish(network_.get(request), RequestOwner::current());
 }
 
-QCoro::Task<QJsonValue> OutNetwordHttpService::finish(QNetworkReply *rawReply) {
+QCoro::Task<QJsonValue> OutNetwordHttpService::finish(QNetworkReply *rawReply, RequestOwner owner) {
     const OwnedReply reply(rawReply);
+    abortWhenOwnerGoes(reply.get(), owner);
     const int status = co_await finishedStatus(reply.get(), {connectTimeoutMs, receiveTimeoutMs});
+    if (wasCancelled(*reply))
+        throw RequestFailed("cancelled: the app or the screen closed");
     if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299)
         throw RequestFailed(failureText(*reply, status));
     const QByteArray body = reply->readAll();

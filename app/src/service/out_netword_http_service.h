@@ -7,6 +7,7 @@
 #include <qcoro/qcorotask.h>
 
 class QNetworkReply;
+class RequestOwner;
 
 // The four origins ("scheme://host[:port]") of the market-data service.
 struct MarketOrigins {
@@ -48,7 +49,7 @@ public:
     static QJsonValue decodeJson(const QByteArray &body);
 
 private:
-    QCoro::Task<QJsonValue> finish(QNetworkReply *reply);
+    QCoro::Task<QJsonValue> finish(QNetworkReply *reply, RequestOwner owner);
 
     QNetworkAccessManager network_;
     MarketOrigins origins_;

@@ -3,8 +3,11 @@
 #include <QObject>
 #include <QPointer>
 #include <qcoro/qcorotask.h>
+#include <optional>
 #include <stdexcept>
+#include <type_traits>
 
+#include "utils/request_owner.h"
 #include "utils/trace.h"
 
 // Ends the calling operation quietly when its screen went away while it waited.
@@ -26,20 +29,27 @@ namespace detail {
 }
 }  // namespace detail
 
-// Awaits `task`, then resumes the caller only while `context` still exists: a reply that arrives
-// after its screen closed never touches the freed screen.
-template <typename T>
-QCoro::Task<T> guarded(QPointer<QObject> context, QCoro::Task<T> task) {
+// Starts `start` (a call that gives a task, e.g. a request) on behalf of `context`, awaits it,
+// then resumes the caller only while `context` still exists: a reply that arrives after its screen
+// closed never touches the freed screen, and a request still out when it closes is aborted. Either
+// way the caller ends with ContextGone.
+template <typename Start, typename T = typename std::invoke_result_t<Start>::value_type>
+QCoro::Task<T> guarded(QPointer<QObject> context, Start start) {
     const char *screen = context ? context->metaObject()->className() : "a screen";
-    T value = co_await std::move(task);
+    auto task = RequestOwner::startFor(RequestOwner(context.data()), std::move(start));
+    std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> result{};
+    try {
+        if constexpr (std::is_void_v<T>)
+            co_await std::move(task);
+        else
+            result = co_await std::move(task);
+    } catch (...) {
+        if (!context)
+            throw ContextGone();  // aborted with its screen: the transport has said so
+        throw;
+    }
     if (!context)
         detail::dropLateReply(screen);
-    co_return value;
-}
-
-inline QCoro::Task<> guarded(QPointer<QObject> context, QCoro::Task<> task) {
-    const char *screen = context ? context->metaObject()->className() : "a screen";
-    co_await std::move(task);
-    if (!context)
-        detail::dropLateReply(screen);
+    if constexpr (!std::is_void_v<T>)
+        co_return std::move(*result);
 }
