@@ -9,6 +9,8 @@
 namespace {
 
 constexpr std::chrono::seconds webhookTimeout{10};
+// The scheduler's thread and a run hold one each; runs beyond one at a time wait their turn.
+constexpr std::size_t jobSessions = 2;
 
 std::unique_ptr<SmsSender> makeSmsSender(const ServerOptions& options) {
     if (!options.smsWebhook.empty()) {
@@ -45,10 +47,17 @@ Backend::Backend(const ServerOptions& options, Database& database)
       router_(SignatureCheck(options.signKey, clock_), [this](const std::string& token) -> std::optional<Caller> {
           const auto owner = tokens_.owner(token);
           return owner ? std::optional(Caller{owner->userId, owner->loginId, owner->isStaff}) : std::nullopt;
-      }) {
+      }),
+      jobDatabase_(options.database, jobSessions),
+      jobStore_(jobDatabase_),
+      jobIndexPrices_(jobDatabase_),
+      market_(options.market),
+      indexPriceJob_(jobIndexPrices_, market_, clock_),
+      scheduler_(jobStore_, clock_) {
     authApi_.registerRoutes(router_, options.apiPrefix);
     systemApi_.registerRoutes(router_, options.apiPrefix);
     userCenterApi_.registerRoutes(router_, options.apiPrefix);
     mediaApi_.registerRoutes(router_);
     indexApi_.registerRoutes(router_, options.apiPrefix);
+    scheduler_.add(indexPriceJob_.job());
 }

@@ -13,9 +13,14 @@
 #include "api/user_center_api.h"
 #include "domain/clock.h"
 #include "http/router.h"
+#include "jobs/index_price_job.h"
+#include "jobs/scheduler.h"
+#include "market/market_client.h"
 #include "store/content_store.h"
+#include "store/database.h"
 #include "store/index_price_store.h"
 #include "store/index_store.h"
+#include "store/job_store.h"
 #include "store/media_files.h"
 #include "store/password_failure_store.h"
 #include "store/rate_limit_store.h"
@@ -25,16 +30,17 @@
 
 #include <memory>
 
-class Database;
 struct ServerOptions;
 
 // Everything that answers requests, wired once at start-up: stores over the database, the login
-// services, and the API handlers registered on one router.
+// services, and the API handlers registered on one router; and the scheduler with its jobs.
 class Backend {
 public:
     Backend(const ServerOptions& options, Database& database);
 
     const Router& router() const { return router_; }
+    // Starts the scheduler; its jobs stop when the backend goes.
+    void startJobs() { scheduler_.start(); }
 
 private:
     Clock clock_;
@@ -59,4 +65,11 @@ private:
     MediaApi mediaApi_;
     IndexApi indexApi_;
     Router router_;
+    // Jobs have sessions of their own, so that a run never holds one a request waits for.
+    Database jobDatabase_;
+    JobStore jobStore_;
+    IndexPriceStore jobIndexPrices_;
+    MarketClient market_;
+    IndexPriceJob indexPriceJob_;
+    Scheduler scheduler_;  // last: its runs stop before what they use goes
 };

@@ -17,13 +17,15 @@
 namespace {
 
 int serve(const ServerOptions& options, Database& database) {
-    const Backend backend(options, database);
+    Backend backend(options, database);
     HttpListener listener(options.listen, backend.router(),
                           ListenerLimits{options.maxConnections, options.ioTimeout, options.workers,
                                          options.trustedProxy});
-    // Test fixtures and scripts wait for this exact line to learn the port.
-    listener.run([&options](std::uint16_t port) {
+    // Test fixtures and scripts wait for this exact line to learn the port. Jobs start only on a
+    // server that serves.
+    listener.run([&options, &backend](std::uint16_t port) {
         std::cout << "listening on " << options.listen.text(port) << std::endl;
+        backend.startJobs();
     });
     return 0;
 }

@@ -80,6 +80,37 @@ void checkClockOffset(const ServerOptions& options) {
     }
 }
 
+std::string checkMarketOrigin(const std::string& text) {
+    try {
+        return HttpUrl::parse(text).target == "/" ? std::string() : "expected an origin without a path";
+    } catch (const std::invalid_argument& error) {
+        return error.what();
+    }
+}
+
+// The token goes into request texts as it is.
+std::string checkMarketToken(const std::string& text) {
+    const bool ok = text.size() == 32 && text.find_first_not_of("0123456789abcdef") == std::string::npos;
+    return ok ? std::string() : "expected 32 lower-case hexadecimal characters";
+}
+
+// An origin not given follows the mode: the simulator's default address under --dev, the public
+// service outside it.
+void resolveMarketHosts(MarketHosts& hosts, bool dev) {
+    const std::string simulator = "http://127.0.0.1:9100";
+    const std::pair<std::string*, const char*> origins[] = {
+        {&hosts.quote, "https://push2.eastmoney.com"},
+        {&hosts.history, "https://push2his.eastmoney.com"},
+        {&hosts.datacenter, "https://datacenter-web.eastmoney.com"},
+        {&hosts.search, "https://searchapi.eastmoney.com"},
+    };
+    for (const auto& [origin, public_] : origins) {
+        if (origin->empty()) {
+            *origin = dev ? simulator : public_;
+        }
+    }
+}
+
 std::string checkIpv6(const std::string& text) {
     in6_addr address{};
     return ::inet_pton(AF_INET6, text.c_str(), &address) == 1 ? std::string() : "not an IPv4 or IPv6 address";
@@ -154,6 +185,20 @@ OptionsOutcome parseServerOptions(int argc, const char* const* argv) {
     limit("--limit-code-logins", "LANXI_LIMIT_CODE_LOGINS", options.addressLimits.codeLoginsPerHour,
           "code logins per client address an hour");
     limit("--sms-daily-cap", "LANXI_SMS_DAILY_CAP", options.smsDailyCap, "code sends a day, all numbers together");
+    const auto marketOrigin = [&app](const char* name, const char* variable, std::string& value, const char* what) {
+        app.add_option(name, value, what)->envname(variable)->check(checkMarketOrigin);
+    };
+    marketOrigin("--market-quote-origin", "LANXI_MARKET_QUOTE_ORIGIN", options.market.quote, "market data: quote host");
+    marketOrigin("--market-history-origin", "LANXI_MARKET_HISTORY_ORIGIN", options.market.history,
+                 "market data: history host (daily klines)");
+    marketOrigin("--market-datacenter-origin", "LANXI_MARKET_DATACENTER_ORIGIN", options.market.datacenter,
+                 "market data: data-centre host");
+    marketOrigin("--market-search-origin", "LANXI_MARKET_SEARCH_ORIGIN", options.market.search,
+                 "market data: search host");
+    app.add_option("--market-token", options.market.token, "market data token (ut)")
+        ->envname("LANXI_MARKET_TOKEN")
+        ->capture_default_str()
+        ->check(checkMarketToken);
     long long clockOffset = 0;
     app.add_option("--dev-clock-offset", clockOffset, "seconds added to the clock (tests only; needs --dev)");
 
@@ -182,6 +227,7 @@ OptionsOutcome parseServerOptions(int argc, const char* const* argv) {
         options.dataDir = resolveDataDir(dataDir);
         options.ioTimeout = std::chrono::seconds(ioTimeout);
         options.clockOffset = std::chrono::seconds(clockOffset);
+        resolveMarketHosts(options.market, options.dev);
         if (options.workers == 0) {
             options.workers = 2 * std::max(1u, std::thread::hardware_concurrency());
         }

@@ -22,6 +22,17 @@ struct AddressLimits {
     std::int64_t codeLoginsPerHour = 30;
 };
 
+// The market-data service: its four origins ("http[s]://HOST[:PORT]", no path) and the token
+// its price requests carry. Under --dev the origins default to the simulator on loopback, outside
+// it to the public service.
+struct MarketHosts {
+    std::string quote;       // --market-quote-origin, LANXI_MARKET_QUOTE_ORIGIN
+    std::string history;     // --market-history-origin, LANXI_MARKET_HISTORY_ORIGIN
+    std::string datacenter;  // --market-datacenter-origin, LANXI_MARKET_DATACENTER_ORIGIN
+    std::string search;      // --market-search-origin, LANXI_MARKET_SEARCH_ORIGIN
+    std::string token = "7e31c0b9d24a58f6e0c1b7a3d9f2e6c4";  // --market-token, LANXI_MARKET_TOKEN
+};
+
 // What lanxi-server runs with. Each option can also come from a LANXI_* environment variable;
 // the command line wins.
 struct ServerOptions {
@@ -39,6 +50,7 @@ struct ServerOptions {
     std::string trustedProxy;       // --trusted-proxy, LANXI_TRUSTED_PROXY: peer whose X-Forwarded-For is believed
     AddressLimits addressLimits;    // --limit-*: per client address, shared by all instances through the database
     std::int64_t smsDailyCap = 10000;  // --sms-daily-cap, LANXI_SMS_DAILY_CAP: code sends a day, all numbers together
+    MarketHosts market;
     std::optional<AdminCommand> admin;
     std::optional<std::filesystem::path> importIndices;  // `import indices FILE`: replace the index universe, exit
 };

@@ -94,6 +94,19 @@ void createIndexTables(soci::session& sql, Dialect) {
            " close DOUBLE PRECISION NOT NULL, PRIMARY KEY (secid, trade_date))";
 }
 
+// The scheduler's lease per job, taken by one server instance at a time, and the record of runs.
+void createJobTables(soci::session& sql, Dialect dialect) {
+    sql << "CREATE TABLE job_leases (job_name TEXT PRIMARY KEY, holder TEXT NOT NULL DEFAULT '',"
+           " run_id BIGINT NOT NULL DEFAULT 0, prior_run_id BIGINT NOT NULL DEFAULT 0,"
+           " expires_at BIGINT NOT NULL DEFAULT 0, claimed_slot BIGINT NOT NULL DEFAULT 0,"
+           " done_slot BIGINT NOT NULL DEFAULT 0, retry_at BIGINT NOT NULL DEFAULT 0)";
+    sql << "CREATE TABLE job_runs (" + idColumn(dialect) +
+               ", job_name TEXT NOT NULL, run_trigger TEXT NOT NULL, holder TEXT NOT NULL,"
+               " started_at BIGINT NOT NULL, ended_at BIGINT NOT NULL DEFAULT 0, result TEXT NOT NULL,"
+               " items BIGINT NOT NULL DEFAULT 0, failures BIGINT NOT NULL DEFAULT 0, error TEXT NOT NULL DEFAULT '')";
+    sql << "CREATE INDEX job_runs_by_job ON job_runs (job_name, id)";
+}
+
 const std::vector<Migration>& migrations() {
     static const std::vector<Migration> all{
         {1, createAccountTables},
@@ -101,6 +114,7 @@ const std::vector<Migration>& migrations() {
         {3, seedContent},
         {4, createLimitTables},
         {5, createIndexTables},
+        {6, createJobTables},
     };
     return all;
 }

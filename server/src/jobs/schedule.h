@@ -1,0 +1,33 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+// When a job runs: at one local wall-clock time (the server's time zone) every day, every trading
+// day of the A-share market, or one day a week. Times are seconds since 1970.
+class Schedule {
+public:
+    static Schedule daily(int hour, int minute);
+    static Schedule onTradingDays(int hour, int minute);
+    static Schedule weekly(std::chrono::weekday day, int hour, int minute);
+
+    // The latest run time at or before `time`.
+    std::int64_t latestAtOrBefore(std::int64_t time) const;
+    // The first run time after `time`.
+    std::int64_t firstAfter(std::int64_t time) const;
+    // For the admin console: "每个交易日 15:30", "每天 02:00", "每周五 20:00".
+    std::string describe() const;
+
+private:
+    enum class Days { every, trading, weekly };
+
+    Schedule(Days days, std::chrono::weekday weekday, int hour, int minute);
+    bool runsOn(std::chrono::sys_days day) const;
+    std::int64_t runTimeOn(std::chrono::sys_days day) const;
+
+    Days days_;
+    std::chrono::weekday weekday_;
+    int hour_;
+    int minute_;
+};

@@ -1,0 +1,220 @@
+#include "jobs/scheduler.h"
+
+#include "domain/clock.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <iostream>
+#include <random>
+#include <stdexcept>
+
+namespace {
+
+// "HOST:PID:RANDOM": unique among instances, and readable in the runs table.
+std::string makeHolder() {
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    std::random_device random;
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "%08x", random());
+    return std::string(host) + ":" + std::to_string(::getpid()) + ":" + suffix;
+}
+
+// One whole line at a time, so that lines of parallel runs do not mix.
+void logLine(const std::string& line) {
+    std::cerr << (line + "\n") << std::flush;
+}
+
+} // namespace
+
+struct Scheduler::Entry {
+    explicit Entry(Job j) : job(std::move(j)) {}
+
+    const Job job;
+    // The run in progress here: its id (0 when none), its thread, whether it has returned, and
+    // when its lease was last extended.
+    std::int64_t runId = 0;
+    std::thread thread;
+    bool finished = false;
+    std::int64_t extendedAt = 0;
+};
+
+Scheduler::Scheduler(JobStore& store, const Clock& clock, SchedulerSettings settings)
+    : store_(store), clock_(clock), settings_(settings), holder_(makeHolder()) {}
+
+Scheduler::~Scheduler() {
+    stop();
+}
+
+void Scheduler::add(Job job) {
+    const std::lock_guard lock(mutex_);
+    if (find(job.name) != nullptr) {
+        throw std::invalid_argument("a job named " + job.name + " is registered already");
+    }
+    store_.addJob(job.name);
+    jobs_.push_back(std::make_unique<Entry>(std::move(job)));
+}
+
+Scheduler::Entry* Scheduler::find(const std::string& name) {
+    const auto it = std::find_if(jobs_.begin(), jobs_.end(), [&](const auto& entry) { return entry->job.name == name; });
+    return it == jobs_.end() ? nullptr : it->get();
+}
+
+void Scheduler::start() {
+    {
+        const std::lock_guard lock(mutex_);
+        const std::int64_t now = clock_.now();
+        for (const auto& entry : jobs_) {
+            // A scheduled time due now brings a run anyway; the start-up run would repeat it.
+            if (entry->job.runAtStartup &&
+                entry->job.schedule.latestAtOrBefore(now) <= store_.state(entry->job.name).doneSlot) {
+                startRun(*entry, RunClaim{"startup"});
+            }
+        }
+    }
+    loop_ = std::jthread([this](std::stop_token stop) { loop(stop); });
+}
+
+void Scheduler::stop() {
+    if (loop_.joinable()) {
+        loop_.request_stop();
+        loop_.join();
+    }
+    stopRuns_.request_stop();
+    waitIdle();
+}
+
+void Scheduler::loop(std::stop_token stop) {
+    while (!stop.stop_requested()) {
+        try {
+            tick();
+        } catch (const std::exception& error) {
+            // The database may be down for a while; the next pass tries again.
+            logLine(std::string("scheduler: ") + error.what());
+        }
+        std::unique_lock lock(mutex_);
+        const std::int64_t now = clock_.now();
+        const auto wait = std::chrono::seconds(std::max<std::int64_t>(1, nextWake(now) - now));
+        changed_.wait_for(lock, stop, wait, [] { return false; });
+    }
+}
+
+void Scheduler::tick() {
+    const std::lock_guard lock(mutex_);
+    const std::int64_t now = clock_.now();
+    tend(now);
+    for (const auto& entry : jobs_) {
+        if (entry->runId != 0) {
+            continue;
+        }
+        const JobState state = store_.state(entry->job.name);
+        const std::int64_t slot = entry->job.schedule.latestAtOrBefore(now);
+        if (slot > state.doneSlot) {
+            startRun(*entry, RunClaim{"schedule", slot});
+        } else if (state.retryAt > 0 && state.retryAt <= now) {
+            startRun(*entry, RunClaim{"retry", 0, true});
+        }
+    }
+}
+
+bool Scheduler::trigger(const std::string& name) {
+    const std::lock_guard lock(mutex_);
+    tend(clock_.now());
+    Entry* entry = find(name);
+    return entry != nullptr && entry->runId == 0 && startRun(*entry, RunClaim{"manual"});
+}
+
+bool Scheduler::startRun(Entry& entry, const RunClaim& claim) {
+    const std::int64_t now = clock_.now();
+    const auto runId = store_.claim(entry.job.name, holder_, claim, now, now + settings_.lease.count());
+    if (!runId) {
+        return false;
+    }
+    entry.runId = *runId;
+    entry.finished = false;
+    entry.extendedAt = now;
+    entry.thread = std::thread([this, &entry, id = *runId, trigger = claim.trigger] { runJob(entry, id, trigger); });
+    return true;
+}
+
+void Scheduler::runJob(Entry& entry, std::int64_t runId, std::string trigger) {
+    const std::string name = "job " + entry.job.name + ": run " + std::to_string(runId);
+    logLine(name + " started (" + trigger + ")");
+    JobResult result;
+    try {
+        result = entry.job.run(JobContext{trigger, stopRuns_.get_token()});
+    } catch (const std::exception& error) {
+        result.error = error.what();
+    }
+    const std::int64_t now = clock_.now();
+    const bool ok = result.ok();
+    const RunEnd end{ok, result.items, result.failures, result.error, ok ? 0 : now + entry.job.retryAfter.count()};
+    try {
+        store_.finish(entry.job.name, holder_, runId, now, end);
+    } catch (const std::exception& error) {
+        // The lease then expires and another pass or instance runs the job again.
+        logLine(name + ": its end could not be recorded: " + error.what());
+    }
+    logLine(name + (ok ? " ok" : " failed") + ": " + std::to_string(result.items) + " items, " +
+            std::to_string(result.failures) + " failures" + (ok ? "" : "; " + result.error));
+    {
+        const std::lock_guard lock(mutex_);
+        entry.finished = true;
+    }
+    changed_.notify_all();
+}
+
+void Scheduler::tend(std::int64_t now) {
+    for (const auto& entry : jobs_) {
+        if (entry->runId == 0) {
+            continue;
+        }
+        if (entry->finished) {
+            entry->thread.join();
+            entry->runId = 0;
+        } else if (now - entry->extendedAt >= settings_.lease.count() / 3) {
+            if (!store_.extend(entry->job.name, holder_, entry->runId, now + settings_.lease.count())) {
+                logLine("job " + entry->job.name + ": run " + std::to_string(entry->runId) +
+                        " lost its lease to another instance");
+            }
+            entry->extendedAt = now;
+        }
+    }
+}
+
+std::int64_t Scheduler::nextWake(std::int64_t now) {
+    std::int64_t wake = now + settings_.poll.count();
+    for (const auto& entry : jobs_) {
+        wake = std::min(wake, entry->job.schedule.firstAfter(now));
+        if (entry->runId != 0) {
+            wake = std::min(wake, entry->extendedAt + settings_.lease.count() / 3);
+        }
+    }
+    return wake;
+}
+
+void Scheduler::waitIdle() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] {
+        return std::all_of(jobs_.begin(), jobs_.end(),
+                           [](const auto& entry) { return entry->runId == 0 || entry->finished; });
+    });
+    tend(clock_.now());
+}
+
+std::vector<JobStatus> Scheduler::list() {
+    const std::lock_guard lock(mutex_);
+    const std::int64_t now = clock_.now();
+    std::vector<JobStatus> jobs;
+    for (const auto& entry : jobs_) {
+        JobStatus status{entry->job.name, entry->job.schedule.describe(), entry->job.schedule.firstAfter(now),
+                         entry->runId != 0 && !entry->finished, std::nullopt};
+        const auto runs = store_.recentRuns(entry->job.name, 1);
+        if (!runs.empty()) {
+            status.lastRun = runs.front();
+        }
+        jobs.push_back(std::move(status));
+    }
+    return jobs;
+}

@@ -1,0 +1,176 @@
+#include "market/market_client.h"
+
+#include "domain/calendar_date.h"
+#include "options/server_options.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <chrono>
+#include <optional>
+
+namespace {
+
+constexpr std::chrono::milliseconds requestDeadline{8000};
+// A thousand klines take about 80 KB; anything far beyond is not a reply of this service.
+constexpr std::size_t maxReplyBytes = 16 * 1024 * 1024;
+constexpr const char* userAgent =
+    "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/123.0.0.0 "
+    "Safari/537.36";
+
+HttpUrl parseOrigin(const std::string& text) {
+    const HttpUrl url = HttpUrl::parse(text);
+    if (url.target != "/") {
+        throw std::invalid_argument("a market host is an origin without a path, got \"" + text + "\"");
+    }
+    return url;
+}
+
+// The cache-busting value every request ends with.
+std::string millisecondsNow() {
+    const auto since = std::chrono::system_clock::now().time_since_epoch();
+    return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
+}
+
+// Security ids go into the query unencoded, as the desktop client sends them, so only the
+// characters of real ids ("1.000300", "100.HSI", "133.USDCNH") may pass.
+void checkSecurityId(const std::string& secid) {
+    const auto dot = secid.find('.');
+    const auto isCode = [](unsigned char c) { return std::isalnum(c) || c == '_'; };
+    const bool ok = dot != std::string::npos && dot > 0 && dot + 1 < secid.size() &&
+                    std::all_of(secid.begin(), secid.begin() + dot, [](unsigned char c) { return std::isdigit(c); }) &&
+                    std::all_of(secid.begin() + dot + 1, secid.end(), isCode);
+    if (!ok) {
+        throw MarketError("not a security id: \"" + secid + "\"");
+    }
+}
+
+std::string lowerCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+// The body of a chunked reply; throws when the chunks stop before the last one.
+std::string dechunk(std::string_view chunked) {
+    std::string body;
+    for (;;) {
+        const auto lineEnd = chunked.find("\r\n");
+        if (lineEnd == std::string_view::npos) {
+            throw MarketError("reply cut short in its chunks");
+        }
+        std::size_t size = 0;
+        const auto [end, error] = std::from_chars(chunked.data(), chunked.data() + lineEnd, size, 16);
+        if (error != std::errc{} || chunked.size() < lineEnd + 2 + size + 2) {
+            throw MarketError("reply cut short in its chunks");
+        }
+        if (size == 0) {
+            return body;
+        }
+        body.append(chunked.substr(lineEnd + 2, size));
+        chunked.remove_prefix(lineEnd + 2 + size + 2);
+    }
+}
+
+// The body of a whole HTTP/1.1 reply read up to the peer's close; throws MarketError for a status
+// outside 2xx and for a body shorter than its header promised.
+std::string bodyOf(const std::string& reply) {
+    const auto headerEnd = reply.find("\r\n\r\n");
+    if (!reply.starts_with("HTTP/1.") || reply.size() < 12 || headerEnd == std::string::npos) {
+        throw MarketError("not an HTTP reply");
+    }
+    const int status = std::atoi(reply.c_str() + 9);
+    if (status < 200 || status > 299) {
+        throw MarketError("answered with status " + std::to_string(status));
+    }
+    std::string_view body(reply);
+    body.remove_prefix(headerEnd + 4);
+    std::optional<std::size_t> length;
+    bool chunked = false;
+    std::string_view headers(reply.data(), headerEnd);
+    for (auto lineStart = headers.find("\r\n"); lineStart != std::string_view::npos;) {
+        const auto next = headers.find("\r\n", lineStart + 2);
+        const std::string line = lowerCase(std::string(headers.substr(lineStart + 2, next - lineStart - 2)));
+        if (line.starts_with("content-length:")) {
+            length = std::strtoull(line.c_str() + 15, nullptr, 10);
+        } else if (line.starts_with("transfer-encoding:") && line.find("chunked") != std::string::npos) {
+            chunked = true;
+        }
+        lineStart = next;
+    }
+    if (chunked) {
+        return dechunk(body);
+    }
+    if (length && body.size() < *length) {
+        throw MarketError("reply cut short: " + std::to_string(body.size()) + " of " + std::to_string(*length) +
+                          " bytes");
+    }
+    return std::string(length ? body.substr(0, *length) : body);
+}
+
+// "2024-03-15,3500.12,3512.345,…": the date at position 0 and the close at position 2.
+DailyKline parseKline(const std::string& text) {
+    std::vector<std::string_view> fields;
+    std::string_view rest(text);
+    for (std::size_t comma; (comma = rest.find(',')) != std::string_view::npos; rest.remove_prefix(comma + 1)) {
+        fields.push_back(rest.substr(0, comma));
+    }
+    fields.push_back(rest);
+    if (fields.size() < 3 || !parseIsoDate(fields[0])) {
+        throw MarketError("unreadable kline \"" + text + "\"");
+    }
+    return {std::string(fields[0]), std::string(fields[2])};
+}
+
+} // namespace
+
+MarketClient::MarketClient(const MarketHosts& hosts) : history_(parseOrigin(hosts.history)), token_(hosts.token) {}
+
+std::string MarketClient::get(const HttpUrl& origin, const std::string& target) {
+    const std::string request = "GET " + target + " HTTP/1.1\r\nHost: " + OutgoingHttp::hostHeader(origin) +
+                                "\r\nUser-Agent: " + userAgent + "\r\nAccept: */*\r\nConnection: close\r\n\r\n";
+    try {
+        return bodyOf(http_.exchange(origin, request, requestDeadline, maxReplyBytes));
+    } catch (const MarketError&) {
+        throw;
+    } catch (const std::exception& error) {
+        throw MarketError(error.what());
+    }
+}
+
+std::vector<DailyKline> MarketClient::dailyKlines(const std::string& secid, const std::string& begin,
+                                                  const std::string& end, int limit) {
+    checkSecurityId(secid);
+    const std::string target = "/api/qt/stock/kline/get?secid=" + secid + "&ut=" + token_ +
+                               "&fields1=f1%2Cf2%2Cf3%2Cf4%2Cf5%2Cf6"
+                               "&fields2=f51%2Cf52%2Cf53%2Cf54%2Cf55%2Cf56%2Cf57%2Cf58%2Cf59%2Cf60%2Cf61"
+                               "&klt=101&fqt=1&beg=" +
+                               begin + "&end=" + end + "&lmt=" + std::to_string(limit) + "&_=" + millisecondsNow();
+    const auto reply = nlohmann::json::parse(get(history_, target), nullptr, false);
+    // `data` null is the service's "nothing in that range"; a reply without it is a broken one.
+    if (!reply.is_object() || !reply.contains("data")) {
+        throw MarketError("kline reply without data");
+    }
+    const auto& data = reply["data"];
+    if (data.is_null()) {
+        return {};
+    }
+    if (!data.is_object()) {
+        throw MarketError("kline reply whose data is no object");
+    }
+    if (!data.contains("klines") || data["klines"].is_null()) {
+        return {};
+    }
+    if (!data["klines"].is_array()) {
+        throw MarketError("kline reply whose klines are no list");
+    }
+    std::vector<DailyKline> klines;
+    for (const auto& kline : data["klines"]) {
+        if (!kline.is_string()) {
+            throw MarketError("kline that is not a text");
+        }
+        klines.push_back(parseKline(kline.get<std::string>()));
+    }
+    return klines;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "net/outgoing_http.h"
+#include "options/http_url.h"
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+struct MarketHosts;
+
+// A request to the market-data service that failed: no connection, a time-out, a status outside
+// 2xx, a reply cut short, or a reply without the object asked for.
+class MarketError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One trading day of a daily kline, as the service wrote it.
+struct DailyKline {
+    std::string date;   // "yyyy-MM-dd"
+    std::string close;  // decimal text, not yet rounded
+};
+
+// The server's client of the market-data service. It sends the same request texts as the
+// desktop client, to the hosts the server was configured with and nowhere else. Each request has
+// one deadline of 8 s: the client's 3 s to connect and 5 s to receive together.
+class MarketClient {
+public:
+    // Throws std::invalid_argument when an origin is not an http(s) address without a path.
+    explicit MarketClient(const MarketHosts& hosts);
+
+    // Daily klines of `secid` from `begin` to `end` ("yyyyMMdd" both), at most the last `limit` of
+    // them, oldest first; empty when the reply's `data` is null or has no klines. Throws
+    // MarketError, also when a kline has no readable date: such a reply is not half used.
+    std::vector<DailyKline> dailyKlines(const std::string& secid, const std::string& begin, const std::string& end,
+                                        int limit);
+
+private:
+    std::string get(const HttpUrl& origin, const std::string& target);
+
+    HttpUrl history_;
+    std::string token_;
+    OutgoingHttp http_;
+};

@@ -1,0 +1,137 @@
+#include "price_fetch_fixture.h"
+
+#include "store/migrations.h"
+
+#include <chrono>
+#include <fstream>
+#include <regex>
+#include <thread>
+
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* klinePath = "/api/qt/stock/kline/get";
+
+std::string todayCompact() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y%m%d", &local);
+    return text;
+}
+
+} // namespace
+
+void JobDatabaseTest::SetUp() {
+    root_ = std::make_unique<TempDir>("lanxi-jobs-");
+    if (GetParam() == "postgresql") {
+        const char* admin = std::getenv("LANXI_TEST_PG");
+        if (admin == nullptr || *admin == '\0') {
+            GTEST_SKIP() << "LANXI_TEST_PG is not set; scripts/test sets it";
+        }
+        pg_ = std::make_unique<PgDatabase>(admin);
+        databaseUrl_ = pg_->url();
+    } else {
+        databaseUrl_ = "sqlite:" + (root() / "lanxi.db").string();
+    }
+}
+
+std::unique_ptr<Database> JobDatabaseTest::openDatabase() const {
+    auto database = std::make_unique<Database>(databaseUrl(), 4);
+    migrate(*database);
+    return database;
+}
+
+void PriceFetchTest::SetUp() {
+    JobDatabaseTest::SetUp();
+    if (IsSkipped()) {
+        return;
+    }
+    marketsim_ = std::make_unique<ChildProcess>(marketsimProgram(), std::vector<std::string>{"--listen", "127.0.0.1:0"},
+                                                std::vector<std::string>{}, root());
+    simulatorHttp_ = std::make_unique<HttpClient>(marketsim_->waitUntilListening());
+    database_ = openDatabase();
+    prices_ = std::make_unique<IndexPriceStore>(*database_);
+    jobs_ = std::make_unique<JobStore>(*database_);
+}
+
+void PriceFetchTest::importIndices(int first, int count) {
+    std::ifstream seed(LANXI_SEED_INDICES);
+    json universe = json::parse(seed);
+    auto& indices = universe.at("indices");
+    indices = json(indices.begin() + first, indices.begin() + first + count);
+    const auto file = root() / "indices.json";
+    std::ofstream(file) << universe.dump();
+    ChildProcess import(serverProgram(),
+                        {"--dev", "--data-dir", (root() / "data").string(), "--db", databaseUrl(), "import",
+                         "indices", file.string()},
+                        {}, root());
+    ASSERT_EQ(import.waitForExit(std::chrono::seconds(30)), 0) << import.standardError();
+}
+
+std::unique_ptr<ChildProcess> PriceFetchTest::startServer(std::vector<std::string> extraArgs) {
+    std::vector<std::string> args{"--dev",
+                                  "--listen",
+                                  "127.0.0.1:0",
+                                  "--data-dir",
+                                  (root() / "data").string(),
+                                  "--db",
+                                  databaseUrl(),
+                                  "--market-history-origin",
+                                  "http://127.0.0.1:" + std::to_string(marketsim_->port())};
+    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+    auto server = std::make_unique<ChildProcess>(serverProgram(), args, std::vector<std::string>{}, root());
+    server->waitUntilListening();
+    return server;
+}
+
+std::string PriceFetchTest::awaitRunEnd(ChildProcess& server, int nth) {
+    static const std::regex ended(R"(job index-prices: run \d+ (ok|failed)[^\n]*)");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (std::chrono::steady_clock::now() < deadline) {
+        const std::string log = server.standardError();
+        int seen = 0;
+        for (auto it = std::sregex_iterator(log.begin(), log.end(), ended); it != std::sregex_iterator(); ++it) {
+            if (++seen == nth) {
+                return it->str();
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ADD_FAILURE() << "no end of run " << nth << " in the server's log:\n" << server.standardError();
+    return {};
+}
+
+void PriceFetchTest::queueFaults(const std::vector<json>& faults) {
+    for (json fault : faults) {
+        fault["path"] = klinePath;
+        ASSERT_EQ(simulator().post("/_sim/faults", fault.dump()).status, 200);
+    }
+}
+
+std::vector<DailyClose> PriceFetchTest::simulatorCloses(const std::string& secid) {
+    const HttpResponse reply =
+        simulator().get(std::string(klinePath) + "?secid=" + secid + "&klt=101&fqt=1&beg=20100101&end=" +
+                        todayCompact() + "&lmt=0");
+    const json parsed = json::parse(reply.body);
+    std::vector<DailyClose> closes;
+    for (const auto& kline : parsed.at("data").at("klines")) {
+        const std::string text = kline;
+        const auto first = text.find(',');
+        const auto second = text.find(',', first + 1);
+        const auto third = text.find(',', second + 1);
+        closes.push_back({text.substr(0, first), std::stod(text.substr(second + 1, third - second - 1))});
+    }
+    return closes;
+}
+
+void expectSameCloses(const std::vector<DailyClose>& actual, const std::vector<DailyClose>& expected,
+                      const std::string& secid) {
+    ASSERT_EQ(actual.size(), expected.size()) << secid;
+    for (std::size_t i = 0; i < actual.size(); ++i) {
+        ASSERT_EQ(actual[i].date, expected[i].date) << secid << " #" << i;
+        ASSERT_EQ(actual[i].close, expected[i].close) << secid << " " << actual[i].date;
+    }
+}

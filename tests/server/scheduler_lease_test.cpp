@@ -1,0 +1,211 @@
+// The scheduler's lease: of several instances on one database one runs a due job; a failed run
+// is retried after its delay; a run whose holder stopped extending its lease is taken over once
+// the lease expires, also when the holder was a real server killed mid-run.
+
+#include "price_fetch_fixture.h"
+
+#include "domain/clock.h"
+#include "jobs/scheduler.h"
+
+#include <atomic>
+#include <future>
+#include <latch>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A job due since midnight whose runs count themselves and wait until the test lets them end.
+// Destroying it lets a waiting run end, so that a failed assertion does not leave a scheduler
+// waiting for ever; declare it after the schedulers, which then outlive it safely (the runs hold
+// their state).
+class ProbeJob {
+public:
+    ~ProbeJob() { release(); }
+
+    Job job() {
+        return Job{"probe", Schedule::daily(0, 0), [state = state_](const JobContext&) {
+                       ++state->runs;
+                       state->released.wait();
+                       return JobResult{1, 0, {}};
+                   }};
+    }
+    void release() {
+        if (!state_->releasedOnce.exchange(true)) {
+            state_->release.set_value();
+        }
+    }
+    int runs() const { return state_->runs; }
+
+private:
+    struct State {
+        std::atomic<int> runs{0};
+        std::atomic<bool> releasedOnce{false};
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+// One server instance as far as jobs go: its own pool on the shared database, its clock.
+struct Instance {
+    Instance(std::unique_ptr<Database> db, std::chrono::seconds clockOffset)
+        : database(std::move(db)), store(*database), clock(clockOffset), scheduler(store, clock) {}
+
+    std::unique_ptr<Database> database;
+    JobStore store;
+    Clock clock;
+    Scheduler scheduler;
+};
+
+using SchedulerLeaseTest = JobDatabaseTest;
+
+TEST_P(SchedulerLeaseTest, TwoInstancesRunADueJobOnce) {
+    Instance a(openDatabase(), 0s);
+    Instance b(openDatabase(), 0s);
+    ProbeJob probe;
+    a.scheduler.add(probe.job());
+    b.scheduler.add(probe.job());
+
+    // Both look at the same moment; one claim wins.
+    std::latch together(2);
+    std::jthread first([&] { together.arrive_and_wait(); a.scheduler.tick(); });
+    std::jthread second([&] { together.arrive_and_wait(); b.scheduler.tick(); });
+    first.join();
+    second.join();
+    // While the run goes on, neither can start another, by hand either.
+    EXPECT_FALSE(a.scheduler.trigger("probe"));
+    EXPECT_FALSE(b.scheduler.trigger("probe"));
+    probe.release();
+    a.scheduler.waitIdle();
+    b.scheduler.waitIdle();
+    EXPECT_EQ(probe.runs(), 1);
+
+    // The scheduled time is done for every instance.
+    a.scheduler.tick();
+    b.scheduler.tick();
+    a.scheduler.waitIdle();
+    b.scheduler.waitIdle();
+    EXPECT_EQ(probe.runs(), 1);
+    const auto runs = a.store.recentRuns("probe", 10);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].trigger, "schedule");
+    EXPECT_EQ(runs[0].result, "ok");
+    EXPECT_EQ(runs[0].items, 1);
+    EXPECT_GT(runs[0].endedAt, 0);
+
+    // By hand it runs again, beside its schedule, and the console's list shows that run.
+    ASSERT_TRUE(b.scheduler.trigger("probe"));
+    b.scheduler.waitIdle();
+    EXPECT_EQ(probe.runs(), 2);
+    const auto listed = b.scheduler.list();
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].schedule, "每天 00:00");
+    EXPECT_FALSE(listed[0].runningHere);
+    ASSERT_TRUE(listed[0].lastRun);
+    EXPECT_EQ(listed[0].lastRun->trigger, "manual");
+    EXPECT_EQ(listed[0].lastRun->holder, b.scheduler.holder());
+    EXPECT_FALSE(b.scheduler.trigger("no-such-job"));
+}
+
+TEST_P(SchedulerLeaseTest, AFailedRunIsRetriedAfterItsDelayOnly) {
+    std::atomic<int> calls{0};
+    Job flaky{"flaky", Schedule::daily(0, 0), [&calls](const JobContext&) {
+                  return ++calls == 1 ? JobResult{2, 1, "行情服务无应答"} : JobResult{3, 0, {}};
+              }};
+    flaky.retryAfter = 600s;
+    Instance now(openDatabase(), 0s);
+    Instance later(openDatabase(), 601s);
+    now.scheduler.add(flaky);
+    later.scheduler.add(flaky);
+
+    now.scheduler.tick();
+    now.scheduler.waitIdle();
+    now.scheduler.tick();  // the retry is not due yet
+    now.scheduler.waitIdle();
+    EXPECT_EQ(calls, 1);
+    later.scheduler.tick();
+    later.scheduler.waitIdle();
+    later.scheduler.tick();  // done: nothing more to retry
+    later.scheduler.waitIdle();
+    EXPECT_EQ(calls, 2);
+
+    const auto runs = now.store.recentRuns("flaky", 10);
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].trigger, "retry");
+    EXPECT_EQ(runs[0].result, "ok");
+    EXPECT_EQ(runs[1].trigger, "schedule");
+    EXPECT_EQ(runs[1].result, "failed");
+    EXPECT_EQ(runs[1].failures, 1);
+    EXPECT_EQ(runs[1].error, "行情服务无应答");
+}
+
+TEST_P(SchedulerLeaseTest, ALeaseNotExtendedIsTakenOverOnceItExpires) {
+    Instance holder(openDatabase(), 0s);
+    ProbeJob stuck;
+    holder.scheduler.add(stuck.job());
+    holder.scheduler.tick();  // claims with the default 60 s lease, and is never stepped again
+
+    std::atomic<int> takeovers{0};
+    const Job takeover{"probe", Schedule::daily(0, 0), [&takeovers](const JobContext&) {
+                           ++takeovers;
+                           return JobResult{1, 0, {}};
+                       }};
+    Instance soon(openDatabase(), 59s);
+    Instance afterExpiry(openDatabase(), 61s);
+    soon.scheduler.add(takeover);
+    afterExpiry.scheduler.add(takeover);
+    soon.scheduler.tick();
+    soon.scheduler.waitIdle();
+    EXPECT_EQ(takeovers, 0);
+    afterExpiry.scheduler.tick();
+    afterExpiry.scheduler.waitIdle();
+    EXPECT_EQ(takeovers, 1);
+
+    const auto runs = soon.store.recentRuns("probe", 10);
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].result, "ok");
+    EXPECT_EQ(runs[0].holder, afterExpiry.scheduler.holder());
+    EXPECT_EQ(runs[1].result, "abandoned");
+    EXPECT_EQ(runs[1].holder, holder.scheduler.holder());
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, SchedulerLeaseTest, ::testing::Values("sqlite", "postgresql"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+using KilledServerTest = PriceFetchTest;
+
+TEST_P(KilledServerTest, ARunKilledMidwayRunsAgainOnceItsLeaseExpires) {
+    importIndices(0, 2);
+    // The first security's first stretch is slow, so the run is under way when its server dies.
+    queueFaults({{{"kind", "slow"}, {"ms", 3000}}});
+    {
+        const auto killed = startServer();
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (killed->standardError().find("job index-prices: run 1 started") == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(20ms);
+        }
+        killed->stop(SIGKILL);
+    }
+    ASSERT_EQ(runs().size(), 1u);
+    EXPECT_EQ(runs().front().result, "running");
+
+    // Another instance after the 60 s lease: the scheduled time still undone, it runs the job.
+    const auto next = startServer({"--dev-clock-offset", "61"});
+    EXPECT_NE(awaitRunEnd(*next, 1).find(" ok: 2 items, 0 failures"), std::string::npos) << next->standardError();
+    const auto after = runs();
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[0].trigger, "schedule");
+    EXPECT_EQ(after[0].result, "ok");
+    EXPECT_EQ(after[1].result, "abandoned");
+    for (const std::string& secid : securityIds()) {
+        expectSameCloses(storedCloses(secid), simulatorCloses(secid), secid);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, KilledServerTest, ::testing::Values("sqlite", "postgresql"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+} // namespace

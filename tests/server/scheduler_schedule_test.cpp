@@ -1,0 +1,113 @@
+// Run times of the job schedules, in a fixed time zone (UTC+8, like the market's), across
+// weekends, the A-share holidays and the edges of the run time itself.
+
+#include "jobs/schedule.h"
+#include "jobs/trading_calendar.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
+
+namespace {
+
+using namespace std::chrono;
+
+class ScheduleTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (const char* zone = std::getenv("TZ")) {
+            savedZone_ = zone;
+        }
+        ::setenv("TZ", "CST-8", 1);
+        ::tzset();
+    }
+    static void TearDownTestSuite() {
+        savedZone_ ? ::setenv("TZ", savedZone_->c_str(), 1) : ::unsetenv("TZ");
+        ::tzset();
+    }
+
+    // "yyyy-MM-dd HH:mm" local time as seconds since 1970.
+    static std::int64_t at(const std::string& text) {
+        std::tm local{};
+        EXPECT_NE(::strptime(text.c_str(), "%Y-%m-%d %H:%M", &local), nullptr) << text;
+        local.tm_isdst = -1;
+        return std::mktime(&local);
+    }
+    static std::string text(std::int64_t time) {
+        const std::time_t t = time;
+        std::tm local{};
+        ::localtime_r(&t, &local);
+        char buffer[32];
+        std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M %a", &local);
+        return buffer;
+    }
+
+private:
+    static inline std::optional<std::string> savedZone_;
+};
+
+struct ScheduleCase {
+    const char* name;
+    Schedule schedule;
+    const char* now;
+    const char* expected;  // with the weekday, so a wrong day reads as one
+};
+
+TEST_F(ScheduleTest, NextRunSkipsWeekendsAndMarketHolidays) {
+    const Schedule close = Schedule::onTradingDays(15, 30);
+    const ScheduleCase cases[] = {
+        {"before the time on a trading day", close, "2026-12-18 15:29", "2026-12-18 15:30 Fri"},
+        {"at the time: the next day's", close, "2026-12-18 15:30", "2026-12-21 15:30 Mon"},
+        {"Friday evening: over the weekend", close, "2026-12-18 16:00", "2026-12-21 15:30 Mon"},
+        {"New Year's Day on a Friday", close, "2026-12-31 16:00", "2027-01-04 15:30 Mon"},
+        {"the National Day week", close, "2026-09-30 16:00", "2026-10-08 15:30 Thu"},
+        {"the Spring Festival week, eve included", close, "2026-02-13 16:00", "2026-02-24 15:30 Tue"},
+        {"a weekly job ignores holidays", Schedule::weekly(Friday, 20, 0), "2026-09-26 10:00",
+         "2026-10-02 20:00 Fri"},
+        {"a daily job runs on New Year's Day", Schedule::daily(2, 0), "2026-12-31 03:00", "2027-01-01 02:00 Fri"},
+    };
+    for (const ScheduleCase& c : cases) {
+        EXPECT_EQ(text(c.schedule.firstAfter(at(c.now))), c.expected) << c.name;
+    }
+}
+
+TEST_F(ScheduleTest, LatestRunLooksBackOverWeekendsAndHolidays) {
+    const Schedule close = Schedule::onTradingDays(15, 30);
+    const ScheduleCase cases[] = {
+        {"at the time itself", close, "2026-12-18 15:30", "2026-12-18 15:30 Fri"},
+        {"just before it: the day before", close, "2026-12-18 15:29", "2026-12-17 15:30 Thu"},
+        {"Monday morning: last Friday", close, "2026-12-21 09:00", "2026-12-18 15:30 Fri"},
+        {"after the National Day week", close, "2026-10-08 10:00", "2026-09-30 15:30 Wed"},
+        {"a weekly job: last week's", Schedule::weekly(Friday, 20, 0), "2026-12-25 19:59", "2026-12-18 20:00 Fri"},
+    };
+    for (const ScheduleCase& c : cases) {
+        EXPECT_EQ(text(c.schedule.latestAtOrBefore(at(c.now))), c.expected) << c.name;
+    }
+}
+
+TEST(TradingCalendarTest, ClosedOnHolidaysAndWeekendsOnly) {
+    const struct {
+        year_month_day day;
+        bool trading;
+    } cases[] = {
+        {2026y / December / 18, true},  {2026y / December / 19, false}, {2027y / January / 1, false},
+        {2027y / January / 4, true},    {2026y / October / 1, false},   {2026y / October / 7, false},
+        {2026y / October / 8, true},    {2026y / February / 13, true},  {2026y / February / 16, false},
+        {2026y / February / 23, false}, {2026y / February / 24, true},  {2010y / February / 19, false},
+        {2010y / February / 22, true},  {2035y / February / 14, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(isAShareTradingDay(sys_days{c.day}), c.trading) << sys_days{c.day}.time_since_epoch().count();
+    }
+}
+
+TEST(ScheduleDescriptionTest, ReadsAsTheConsoleShowsIt) {
+    EXPECT_EQ(Schedule::onTradingDays(15, 30).describe(), "每个交易日 15:30");
+    EXPECT_EQ(Schedule::daily(2, 5).describe(), "每天 02:05");
+    EXPECT_EQ(Schedule::weekly(Friday, 20, 0).describe(), "每周五 20:00");
+}
+
+} // namespace
