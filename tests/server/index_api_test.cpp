@@ -100,13 +100,17 @@ protected:
 
     void import(const json& universe) { ASSERT_EQ(importText(universe.dump()).status, 0); }
 
+    // Stores closes as the price store does: the rows and a new version of the security's closes.
     void storeCloses(const std::string& secid, const std::vector<std::pair<std::string, double>>& closes) {
         std::string sql = "INSERT INTO index_prices (secid, trade_date, close) VALUES ";
         for (const auto& [date, close] : closes) {
             sql += (&date == &closes.front().first ? "('" : ", ('") + secid + "', '" + date + "', " +
                    std::to_string(close) + ")";
         }
-        executeOutside(server().databaseUrl(), sql);
+        executeOutside(server().databaseUrl(), sql + " ON CONFLICT (secid, trade_date) DO UPDATE SET close = excluded.close");
+        executeOutside(server().databaseUrl(), "INSERT INTO index_price_versions (secid, version) VALUES ('" + secid +
+                                                   "', 1) ON CONFLICT (secid) DO UPDATE SET version = "
+                                                   "index_price_versions.version + 1");
     }
 
     // Two indices with closes on four Fridays of January 2024, one close on the Thursday before;
@@ -234,6 +238,19 @@ TEST_P(IndexApiTest, ReturnsOverOpenAndClosedRanges) {
         SCOPED_TRACE(bdid);
         EXPECT_CODE(api().get(std::string("/touzi/zhishu/get_shouyili/") + bdid), 404);
     }
+}
+
+TEST_P(IndexApiTest, ClosesStoredAfterAReadAreServed) {
+    importWithCloses();
+    const auto rows = [&] {
+        return api().get("/touzi/zhishu/get_shouyili/11").at("data").at("chart_data").at("huice_values").at("data");
+    };
+    EXPECT_EQ(rows().size(), 4u);
+    // A corrected close keeps the number of closes and the newest date.
+    storeCloses("test.A", {{"2024-01-26", 132}});
+    EXPECT_EQ(rows().at(3), json::parse("[0.32]"));
+    storeCloses("test.A", {{"2024-02-02", 150}});
+    EXPECT_EQ(rows().size(), 5u);
 }
 
 TEST_P(IndexApiTest, ComparisonGivesOneColumnPerIndexInTheOrderGiven) {

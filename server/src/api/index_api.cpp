@@ -6,7 +6,6 @@
 #include "domain/refusal.h"
 #include "domain/returns.h"
 #include "http/router.h"
-#include "store/index_price_store.h"
 #include "store/index_store.h"
 
 #include <algorithm>
@@ -132,12 +131,8 @@ void IndexApi::registerRoutes(Router& router, const std::string& prefix) {
     router.add("POST", prefix + "/touzi/zuhe/huice", [this](const Request& r) { return backtest(r); });
 }
 
-NamedSeries IndexApi::series(const IndexSummary& index, const std::string& begin, const std::string& end) const {
-    NamedSeries series{index.name, {}};
-    for (DailyClose& close : prices_.closes(index.secid, begin, end)) {
-        series.points.push_back(DatedLevel{std::move(close.date), close.close});
-    }
-    return series;
+NamedSeries IndexApi::series(const IndexSummary& index, const std::string& begin, const std::string& end) {
+    return NamedSeries{index.name, prices_.closes(index.secid, begin, end)};
 }
 
 Reply IndexApi::query(const Request& request) {

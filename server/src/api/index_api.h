@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/index_price_cache.h"
 #include "domain/returns.h"
 
 #include <string>
@@ -30,9 +31,9 @@ public:
 
 private:
     // The stored closes of an index from `begin` to `end` ("" for an open end), under its name.
-    NamedSeries series(const IndexSummary& index, const std::string& begin, const std::string& end) const;
+    NamedSeries series(const IndexSummary& index, const std::string& begin, const std::string& end);
 
     IndexStore& indices_;
-    IndexPriceStore& prices_;
+    IndexPriceCache prices_;
     const Clock& clock_;
 };

@@ -1,6 +1,5 @@
 #include "domain/calendar_date.h"
 
-#include <cstdio>
 
 std::optional<std::chrono::sys_days> parseIsoDate(std::string_view text) {
     if (text.size() != 10 || text[4] != '-' || text[7] != '-') {
@@ -27,7 +26,15 @@ std::optional<std::chrono::sys_days> parseIsoDate(std::string_view text) {
 
 std::string isoDate(std::chrono::sys_days day) {
     const std::chrono::year_month_day date{day};
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02u", int(date.year()), unsigned(date.month()), unsigned(date.day()));
+    const auto digits = [](char* at, unsigned value, int count) {
+        for (int i = count - 1; i >= 0; --i, value /= 10) {
+            at[i] = static_cast<char>('0' + value % 10);
+        }
+    };
+    // Written by hand: returns series format a date per week of every series.
+    std::string text = "0000-00-00";
+    digits(text.data(), static_cast<unsigned>(int(date.year())), 4);
+    digits(text.data() + 5, unsigned(date.month()), 2);
+    digits(text.data() + 8, unsigned(date.day()), 2);
     return text;
 }

@@ -20,11 +20,9 @@ sys_days dayOf(const std::string& date) {
     return *day;
 }
 
-// The Monday of the date's week, as days since 1970.
-long long weekOf(const std::string& date) {
+sys_days mondayOf(const std::string& date) {
     const sys_days day = dayOf(date);
-    const unsigned fromMonday = std::chrono::weekday{day}.iso_encoding() - 1;
-    return (day - days{fromMonday}).time_since_epoch().count();
+    return day - days{std::chrono::weekday{day}.iso_encoding() - 1};
 }
 
 // Rounded half away from zero; + 0.0 turns a negative zero into zero, which JSON shows as 0.
@@ -36,22 +34,25 @@ double percent2(double fraction) {
     return rounded(fraction * 100, 100);
 }
 
+// A week (its Monday, as days since 1970) and the index of its last point in the series.
 struct WeeklyPoint {
     long long week;
-    std::string date;
-    double level;
+    std::size_t last;
 };
 
 std::vector<WeeklyPoint> weeklyPoints(const std::vector<DatedLevel>& points) {
     std::vector<WeeklyPoint> weekly;
-    for (const DatedLevel& point : points) {
-        const long long week = weekOf(point.date);
-        if (!weekly.empty() && weekly.back().week == week) {
-            weekly.back().date = point.date;
-            weekly.back().level = point.level;
-        } else {
-            weekly.push_back(WeeklyPoint{week, point.date, point.level});
+    // Dates sort as texts, so a point belongs to the week at hand while its date is not past that
+    // week's Sunday; only the first point of a week is read as a date.
+    std::string sunday;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (!weekly.empty() && points[i].date <= sunday) {
+            weekly.back().last = i;
+            continue;
         }
+        const sys_days monday = mondayOf(points[i].date);
+        sunday = isoDate(monday + days{6});
+        weekly.push_back(WeeklyPoint{monday.time_since_epoch().count(), i});
     }
     return weekly;
 }
@@ -60,8 +61,8 @@ std::vector<WeeklyPoint> weeklyPoints(const std::vector<DatedLevel>& points) {
 
 std::vector<DatedLevel> weeklyCloses(const std::vector<DatedLevel>& points) {
     std::vector<DatedLevel> weekly;
-    for (WeeklyPoint& point : weeklyPoints(points)) {
-        weekly.push_back(DatedLevel{std::move(point.date), point.level});
+    for (const WeeklyPoint& point : weeklyPoints(points)) {
+        weekly.push_back(points[point.last]);
     }
     return weekly;
 }
@@ -98,10 +99,10 @@ LevelTable alignWeekly(const std::vector<NamedSeries>& series) {
         for (std::size_t i = 0; i < weekly.size(); ++i) {
             std::size_t& at = next[i];
             if (at < weekly[i].size() && weekly[i][at].week == week) {
-                date = std::max(date, weekly[i][at].date);
+                date = std::max(date, series[i].points[weekly[i][at].last].date);
                 ++at;
             }
-            table.levels[i].push_back(weekly[i][at - 1].level);
+            table.levels[i].push_back(series[i].points[weekly[i][at - 1].last].level);
             if (at < weekly[i].size()) {
                 following = std::min(following, weekly[i][at].week);
             }

@@ -39,6 +39,24 @@ struct UpsertClose {
     soci::statement statement;
 };
 
+struct BumpVersion {
+    explicit BumpVersion(soci::session& sql)
+        : statement((sql.prepare << "INSERT INTO index_price_versions (secid, version) VALUES (:s, 1) "
+                                    "ON CONFLICT (secid) DO UPDATE SET version = index_price_versions.version + 1",
+                     soci::use(secid))) {}
+    std::string secid;
+    soci::statement statement;
+};
+
+struct VersionQuery {
+    explicit VersionQuery(soci::session& sql)
+        : statement((sql.prepare << "SELECT version FROM index_price_versions WHERE secid = :s", soci::use(secid),
+                     soci::into(version))) {}
+    std::string secid;
+    long long version = 0;
+    soci::statement statement;
+};
+
 // An open end is the empty text below every date or the text above every date, so one statement
 // serves every range.
 struct ClosesQuery {
@@ -88,6 +106,9 @@ void IndexPriceStore::storeCloses(const std::string& secid, const std::vector<Da
             upsert.close = close.close;
             session.change(upsert.statement);
         }
+        auto& bump = session.prepared<BumpVersion>();
+        bump.secid = secid;
+        session.change(bump.statement);
         transaction.commit();
     });
 }
@@ -112,5 +133,13 @@ std::vector<DailyClose> IndexPriceStore::closes(const std::string& secid, const 
         }
         session.finish(query.statement);
         return closes;
+    });
+}
+
+long long IndexPriceStore::version(const std::string& secid) const {
+    return database_.run([&](Session& session) {
+        auto& query = session.prepared<VersionQuery>();
+        query.secid = secid;
+        return session.fetchOne(query.statement) ? query.version : 0LL;
     });
 }

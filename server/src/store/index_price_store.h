@@ -26,6 +26,9 @@ public:
     void storeCloses(const std::string& secid, const std::vector<DailyClose>& closes);
     // The closes of `secid` from `from` to `to` inclusive, ascending by date; "" leaves that end open.
     std::vector<DailyClose> closes(const std::string& secid, const std::string& from, const std::string& to) const;
+    // A number that every storeCloses of `secid` raises (0 before the first), so that a copy of its
+    // closes read after seeing version N is current while the version is still N.
+    long long version(const std::string& secid) const;
 
 private:
     Database& database_;

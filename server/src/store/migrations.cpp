@@ -92,6 +92,9 @@ void createIndexTables(soci::session& sql, Dialect) {
            " guimo DOUBLE PRECISION, fund_type TEXT, PRIMARY KEY (bdid, position))";
     sql << "CREATE TABLE index_prices (secid TEXT NOT NULL, trade_date TEXT NOT NULL,"
            " close DOUBLE PRECISION NOT NULL, PRIMARY KEY (secid, trade_date))";
+    // Raised with every change of a security's closes, so that a server may keep them in memory
+    // and know when its copy is stale, whichever instance stored the change.
+    sql << "CREATE TABLE index_price_versions (secid TEXT PRIMARY KEY, version BIGINT NOT NULL)";
 }
 
 // The scheduler's lease per job, taken by one server instance at a time, and the record of runs.
