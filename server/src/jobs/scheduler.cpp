@@ -62,7 +62,7 @@ Scheduler::Entry* Scheduler::find(const std::string& name) {
 }
 
 void Scheduler::start() {
-    {
+    try {
         const std::lock_guard lock(mutex_);
         const std::int64_t now = clock_.now();
         for (const auto& entry : jobs_) {
@@ -72,6 +72,9 @@ void Scheduler::start() {
                 startRun(*entry, RunClaim{"startup"});
             }
         }
+    } catch (const std::exception& error) {
+        // The server serves without it; the loop's passes run what is due once the database answers.
+        logLine(std::string("scheduler: no start-up runs: ") + error.what());
     }
     loop_ = std::jthread([this](std::stop_token stop) { loop(stop); });
 }
