@@ -124,6 +124,10 @@ TEST(ServerProcessTest, RefusesToStartOnUnsafeOrMalformedOptions) {
         {"a database path without scheme, from LANXI_DB", {"--dev"}, {"LANXI_DB=/var/lib/lanxi.db"}, "--db"},
         {"a host name instead of an address", {"--dev", "--listen", "localhost:9000"}, {}, "--listen"},
         {"a port out of range, from LANXI_LISTEN", {"--dev"}, {"LANXI_LISTEN=127.0.0.1:70000"}, "--listen"},
+        {"a market host with a path", {"--dev", "--market-history-origin", "http://127.0.0.1:9100/api"}, {},
+         "--market-history-origin"},
+        {"a market token that is no 32 lower-case hex digits, from LANXI_MARKET_TOKEN", {"--dev"},
+         {"LANXI_MARKET_TOKEN=7E31C0B9D24A58F6E0C1B7A3D9F2E6C4"}, "--market-token"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
