@@ -146,8 +146,8 @@ std::optional<Instrument> Instrument::resolve(const SecurityId& id, const Catalo
                            ? entry->level
                            : traits.lowLevel * std::exp(spread * seeded_noise::uniform(instrument.seed, 1));
     const ClassFigures figures = figuresOf(instrument.assetClass);
-    // The trend line is the log price, so its slope is the log of the compound return (a walk's
-    // log price rises by its drift, its mean price by drift + σ²/2: the compound return is set).
+    // The trend is one of the log price, so its slope is the log of the compound return: closes
+    // measured over years earn that, while the mean of the price would rise by σ²/2 more.
     instrument.drift = std::log1p(figures.annualReturn);
     instrument.volatility = figures.annualVolatility / std::sqrt(instrument.calendar->daysPerYear());
     instrument.decimals = traits.decimals;
