@@ -72,7 +72,9 @@ QCoro::Task<QWidget *> startApplication(QString dataDir) {
     initControllers();
     showMyApp(window);
     // The first frame needs nothing from the credential store; requests wait until it is open.
-    co_await firstPaintOf(window);
+    const bool shown = co_await firstPaintOf(window);
+    if (!shown)
+        co_return nullptr;
     co_await openCredentialStore();
     followStoredUser();
     co_return window;

@@ -13,6 +13,7 @@
 
 #include "app_test_support.h"
 #include "components/layout/expansion_title_card.h"
+#include "controller/shouyili_daterange_ctl.h"
 #include "marketsim_fixture.h"
 #include "navigator.h"
 #include "pages/hangqing.h"
@@ -76,9 +77,9 @@ QString labelText(QWidget *root, const QString &secid, const char *name) {
     return root->findChild<QWidget *>(u"item_"_s + secid)->findChild<QLabel *>(QString::fromLatin1(name))->text();
 }
 
-QString labelStyle(QWidget *root, const QString &secid, const char *name) {
+QString labelColor(QWidget *root, const QString &secid, const char *name) {
     return root->findChild<QWidget *>(u"item_"_s + secid)->findChild<QLabel *>(QString::fromLatin1(name))
-        ->styleSheet();
+        ->palette().color(QPalette::WindowText).name();
 }
 
 QList<QPointF> linePoints(HangQingDashbord *dashboard, int line) {
@@ -98,6 +99,7 @@ private Q_SLOTS:
         window_ = std::make_unique<QStackedWidget>();
         window_->resize(420, 900);
         Registry::put(std::make_unique<Toast>(window_.get()));
+        Registry::put(std::make_unique<ShouyiliDateRangeController>());  // the index detail's chart
         Registry::put(std::make_unique<HttpService>())
             .init(QString::fromStdString(services_->server().baseUrl()) + u"/api"_s);
         navigator_ = new Navigator(window_.get(), window_.get());
@@ -170,15 +172,15 @@ private Q_SLOTS:
         const QString green = u"#4caf50"_s;
         QCOMPARE(labelText(dashboard, u"1.000300"_s, "zdf"), u"0.01%"_s);
         QCOMPARE(labelText(dashboard, u"1.000300"_s, "price"), u"3456.8"_s);
-        QVERIFY(labelStyle(dashboard, u"1.000300"_s, "zdf").contains(red));
-        QVERIFY(labelStyle(dashboard, u"1.000300"_s, "price").contains(red));
+        QCOMPARE(labelColor(dashboard, u"1.000300"_s, "zdf"), red);
+        QCOMPARE(labelColor(dashboard, u"1.000300"_s, "price"), red);
         QCOMPARE(labelText(dashboard, u"0.399006"_s, "zdf"), u"0.0%"_s);
         QCOMPARE(labelText(dashboard, u"0.399006"_s, "price"), u"2000.0"_s);
-        QVERIFY(labelStyle(dashboard, u"0.399006"_s, "zdf").contains(green));
+        QCOMPARE(labelColor(dashboard, u"0.399006"_s, "zdf"), green);
         // No quote matches 中证A50.
         QCOMPARE(labelText(dashboard, u"2.930050"_s, "zdf"), u"0.0%"_s);
         QCOMPARE(labelText(dashboard, u"2.930050"_s, "price"), u"0.0"_s);
-        QVERIFY(labelStyle(dashboard, u"2.930050"_s, "price").contains(green));
+        QCOMPARE(labelColor(dashboard, u"2.930050"_s, "price"), green);
 
         QCOMPARE(linePoints(dashboard, 0), (QList<QPointF>{{0, 1}, {1, -2}}));   // 主力
         QCOMPARE(linePoints(dashboard, 1), (QList<QPointF>{{0, 2}, {1, -1}}));   // 大单

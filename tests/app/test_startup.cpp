@@ -22,13 +22,16 @@
 
 namespace {
 
-class ThrowingButton : public QWidget {
+// A view whose handler fails. The event is the app's own kind: Qt's input events keep copies that
+// are never freed when a throw passes through Qt's frames, which would hide real leaks.
+class ThrowingView : public QWidget {
 public:
-    int presses = 0;
+    static constexpr QEvent::Type failing = QEvent::User;
+    int handled = 0;
 
 protected:
-    void mousePressEvent(QMouseEvent *) override {
-        ++presses;
+    void customEvent(QEvent *) override {
+        ++handled;
         throw std::runtime_error("a handler failed");
     }
 };
@@ -172,14 +175,14 @@ private Q_SLOTS:
     }
 
     void anErrorInAHandlerLeavesTheAppRunning() {
-        ThrowingButton button;
-        button.resize(50, 50);
-        button.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&button));
-        QTest::mouseClick(&button, Qt::LeftButton);
-        QTest::mouseClick(&button, Qt::LeftButton);
-        QCOMPARE(button.presses, 2);
-        QVERIFY(button.isVisible());
+        ThrowingView view;
+        view.resize(50, 50);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCoreApplication::postEvent(&view, new QEvent(ThrowingView::failing));
+        QCoreApplication::postEvent(&view, new QEvent(ThrowingView::failing));
+        QTRY_COMPARE(view.handled, 2);
+        QVERIFY(view.isVisible());
     }
 };
 

@@ -114,6 +114,10 @@ private Q_SLOTS:
         QCOMPARE(label->text(), text);
         QVERIFY(label->height() > 2 * label->fontMetrics().height());
         QVERIFY(view->width() > window_->width() - 100);  // wrapped where the window ends, not sooner
+        // The text starts beside its icon, not far off to the right.
+        const QLabel *icon = view->findChildren<QLabel *>().first();
+        QVERIFY2(label->x() - icon->geometry().right() <= 10,
+                 qPrintable(QString("icon ends at %1, text starts at %2").arg(icon->geometry().right()).arg(label->x())));
         saveScreenshot(window_.get(), "toast_wrapped");
     }
 

@@ -3,7 +3,6 @@
 #include <QEvent>
 #include <QJsonArray>
 #include <QLabel>
-#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <cmath>
@@ -17,6 +16,7 @@
 #include "pages/north_flow.h"
 #include "registry.h"
 #include "utils/number_text.h"
+#include "utils/text_style.h"
 #include "utils/first_paint.h"
 #include "utils/utils.h"
 #include "widgets/flow_layout.h"
@@ -30,10 +30,10 @@ const QColor turnoverColor(0x21, 0x96, 0xF3);
 const char groupProperty[] = "hangqingGroup";
 const char indexProperty[] = "hangqingIndex";
 
-QLabel *centredLabel(const QString &style, QWidget *parent) {
+QLabel *centredLabel(int pixelSize, bool bold, QWidget *parent) {
     auto *label = new QLabel(parent);
     label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(style);
+    setTextStyle(label, pixelSize, bold);
     return label;
 }
 
@@ -58,8 +58,8 @@ HangQingDashbord::HangQingDashbord(QWidget *parent) : QWidget(parent), state_(ne
     content_->addWidget(new TitleCard(HangQingDashbordState::groupTitle(0), createGroupItem(0)));
     content_->addWidget(new TitleCard(HangQingDashbordState::groupTitle(1), createGroupItem(1)));
 
-    turnover_ = centredLabel(QStringLiteral("color: %1; font-weight: bold; font-size: 14px;").arg(turnoverColor.name()),
-                             nullptr);
+    turnover_ = centredLabel(14, true, nullptr);
+    setTextColor(turnover_, turnoverColor);
     turnover_->setObjectName(QStringLiteral("turnover"));
     zijinChart_ = new HangQingZijinChart;
     content_->addWidget(new ExpantionTitleCard(QStringLiteral("大盘资金"), {turnover_, zijinChart_}, true));
@@ -77,9 +77,8 @@ HangQingDashbord::HangQingDashbord(QWidget *parent) : QWidget(parent), state_(ne
 
 // The first frame shows the groups as they stand; the network (and its TLS set-up) comes after.
 QCoro::Task<> HangQingDashbord::openAfterFirstPaint() {
-    QPointer<HangQingDashbord> self(this);
-    co_await firstPaintOf(this);
-    if (self)
+    const bool shown = co_await firstPaintOf(this);
+    if (shown)
         state_->open();
 }
 
@@ -112,11 +111,11 @@ QWidget *HangQingDashbord::createItemColum(const QJsonObject &item, int group, i
     auto *lines = new QVBoxLayout(column);
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(2);
-    QLabel *name = centredLabel(QStringLiteral("font-size: 13px;"), column);
+    QLabel *name = centredLabel(13, false, column);
     name->setText(item[QStringLiteral("name")].toString());
-    QLabel *zdf = centredLabel({}, column);
+    QLabel *zdf = centredLabel(13, true, column);
     zdf->setObjectName(QStringLiteral("zdf"));
-    QLabel *price = centredLabel({}, column);
+    QLabel *price = centredLabel(13, false, column);
     price->setObjectName(QStringLiteral("price"));
     lines->addWidget(name);
     lines->addWidget(zdf);
@@ -154,14 +153,13 @@ void HangQingDashbord::redraw() {
             ItemLabels &labels = itemLabels_[group][i];
             labels.zdf->setText(zdfText(zdf));
             labels.price->setText(QString::number(getDoubleFrom(items[i][QStringLiteral("price")]), 'f', 1));
-            // Restyling is the costly part of a refresh: only when the colour changes.
             const int sign = zdf > 0 ? 1 : 0;
             if (sign == labels.sign)
                 continue;
             labels.sign = sign;
-            const QString color = (sign ? upColor : downColor).name();
-            labels.zdf->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 13px; color: %1;").arg(color));
-            labels.price->setStyleSheet(QStringLiteral("font-size: 13px; color: %1;").arg(color));
+            const QColor &color = sign ? upColor : downColor;
+            setTextColor(labels.zdf, color);
+            setTextColor(labels.price, color);
         }
     }
     turnover_->setText(turnoverText(state_->turnover()));

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "pages/hangqing_state.h"
+#include "utils/theme.h"
 
 namespace {
 
@@ -63,6 +64,7 @@ HangQingZijinChart::HangQingZijinChart(QWidget *parent) : QWidget(parent), view_
     view_->setFixedHeight(chartHeight);
     view_->setRenderHint(QPainter::Antialiasing);
     view_->setFrameShape(QFrame::NoFrame);
+    view_->setBackgroundBrush(theme::card);
     layout->addWidget(view_);
     layout->addWidget(createTulis());
     createZijiChart();
@@ -78,8 +80,9 @@ void HangQingZijinChart::setRecords(const QJsonArray &records) {
 void HangQingZijinChart::createZijiChart() {
     auto *chart = new QChart;
     chart->legend()->hide();
-    chart->setBackgroundRoundness(0);
-    chart->setBackgroundPen(Qt::NoPen);
+    // The view paints the card's white under the whole chart: a face of the chart's own covered
+    // only its layout's rect, and left a grey block where that and the fixed plot area disagree.
+    chart->setBackgroundVisible(false);
     const QList<QList<QPointF>> lines = HangQingDashbordState::createLineBarDatas(records_);
     double low = 0;
     double high = 0;

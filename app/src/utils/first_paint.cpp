@@ -4,33 +4,61 @@
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
-#include <qcoro/qcorosignal.h>
-#include <qcoro/qcorotimer.h>
+#include <coroutine>
+#include <utility>
 
 namespace {
 
 constexpr int longestWaitMs = 1000;
 
-// Starts `done` at the first paint of `root` or a child; the timer fires once that paint pass is
-// over. Past construction `root` is only compared, never used, so it may go away meanwhile.
-class PaintWatch : public QObject {
+// Suspends its awaiter until the first paint pass of `root` or a child is over, or the longest
+// wait has passed (true), or `root` goes (false). A root that goes resumes the awaiter at once,
+// inside its destruction: a wake-up through the event queue would be lost when no event loop
+// runs any more, and the waiting frame would then live as long as the process.
+class PaintWait : public QObject {
 public:
-    PaintWatch(const QWidget *root, QTimer *done) : root_(root), done_(done) {
+    explicit PaintWait(const QWidget *root) : root_(root) {
+        timer_.setSingleShot(true);
+        connect(&timer_, &QTimer::timeout, this, [this] { finish(true); });
+        timer_.start(longestWaitMs);
         qApp->installEventFilter(this);
-        // A root that goes first ends the wait at once, so no waiting frame outlives it for long.
-        connect(root, &QObject::destroyed, done, [done] { done->start(0); });
+        // No context object: the connection is cut by hand, and may be cut while it runs.
+        rootGone_ = connect(root, &QObject::destroyed, [this] { finish(false); });
     }
-    ~PaintWatch() override { qApp->removeEventFilter(this); }
+    ~PaintWait() override {
+        qApp->removeEventFilter(this);
+        disconnect(rootGone_);
+    }
+    PaintWait(const PaintWait &) = delete;
+    PaintWait &operator=(const PaintWait &) = delete;
 
     bool eventFilter(QObject *watched, QEvent *event) override {
         if (event->type() == QEvent::Paint && watched->isWidgetType() && isInRoot(static_cast<QWidget *>(watched))) {
             qApp->removeEventFilter(this);
-            done_->start(0);
+            timer_.start(0);  // once this paint pass is over
         }
         return false;
     }
 
+    // Awaited to wait; gives whether the root is still there.
+    auto ended() {
+        struct Awaiter {
+            PaintWait &wait;
+            bool await_ready() const noexcept { return false; }
+            void await_suspend(std::coroutine_handle<> waiting) noexcept { wait.waiting_ = waiting; }
+            bool await_resume() const noexcept { return wait.rootAlive_; }
+        };
+        return Awaiter{*this};
+    }
+
 private:
+    void finish(bool rootAlive) {
+        rootAlive_ = rootAlive;
+        if (const std::coroutine_handle<> waiting = std::exchange(waiting_, {}))
+            waiting.resume();
+    }
+
+    // Only compared, never used: the root may be on its way out.
     [[nodiscard]] bool isInRoot(const QWidget *widget) const {
         for (; widget; widget = widget->parentWidget())
             if (widget == root_)
@@ -39,17 +67,16 @@ private:
     }
 
     const QWidget *root_;
-    QTimer *done_;
+    QTimer timer_;
+    QMetaObject::Connection rootGone_;
+    std::coroutine_handle<> waiting_;
+    bool rootAlive_ = true;
 };
 
 }  // namespace
 
-QCoro::Task<> firstPaintOf(const QWidget *root) {
-    QTimer done;
-    done.setSingleShot(true);
-    done.start(longestWaitMs);
-    PaintWatch watch(root, &done);
-    // QCoro's timer wait: a wait on the QTimer::timeout signal itself binds a reference to its
-    // null private-signal argument, which the sanitizer build stops on.
-    co_await qCoro(done).waitForTimeout();
+QCoro::Task<bool> firstPaintOf(const QWidget *root) {
+    PaintWait wait(root);
+    const bool rootAlive = co_await wait.ended();
+    co_return rootAlive;
 }

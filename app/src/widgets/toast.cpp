@@ -28,8 +28,11 @@ Toast::Toast(QWidget *window) : window_(window) {
     label_ = new QLabel(view_);
     label_->setWordWrap(true);
     label_->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold; color: %1;").arg(theme::primary.name()));
+    // The icon keeps its own size; a long text takes the rest of the row and wraps beside it.
+    iconLabel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    label_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     row->addWidget(iconLabel);
-    row->addWidget(label_);
+    row->addWidget(label_, 1);
     opacity_ = new QGraphicsOpacityEffect(view_);
     view_->setGraphicsEffect(opacity_);
     view_->hide();

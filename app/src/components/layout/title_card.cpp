@@ -3,7 +3,6 @@
 #include <QVBoxLayout>
 
 #include "components/layout/card_head.h"
-#include "utils/theme.h"
 
 TitleCard::TitleCard(const QString &title, QWidget *content, QWidget *titleView, QWidget *parent)
     : QFrame(parent) {
@@ -12,10 +11,7 @@ TitleCard::TitleCard(const QString &title, QWidget *content, QWidget *titleView,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(cardHeadRow(title, titleView));
-    auto *rule = new QFrame(this);
-    rule->setFixedHeight(1);
-    rule->setStyleSheet(QStringLiteral("background: %1;").arg(theme::rule.name()));
-    layout->addWidget(rule);
+    layout->addWidget(horizontalRule(this));
     auto *body = new QVBoxLayout;
     body->setContentsMargins(10, 10, 10, 10);
     body->addWidget(content);
