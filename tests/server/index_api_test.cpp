@@ -113,12 +113,12 @@ protected:
                                                    "index_price_versions.version + 1");
     }
 
-    // Two indices with closes on four Fridays of January 2024, one close on the Thursday before;
-    // the oil index has none.
+    // Two indices with closes on four Fridays of January 2024, and for one of them a Thursday and
+    // a Wednesday close too; the oil index has none.
     void importWithCloses() {
         import(smallUniverse());
         storeCloses("test.A", {{"2024-01-04", 95}, {"2024-01-05", 100}, {"2024-01-12", 110}, {"2024-01-19", 99},
-                               {"2024-01-26", 121}});
+                               {"2024-01-24", 115}, {"2024-01-26", 121}});
         storeCloses("test.B", {{"2024-01-05", 50}, {"2024-01-12", 50}, {"2024-01-19", 60}, {"2024-01-26", 45}});
     }
 
@@ -214,6 +214,10 @@ TEST_P(IndexApiTest, ReturnsOverOpenAndClosedRanges) {
         {"?begin_date=&end_date=", {"2024-01-05", "2024-01-12", "2024-01-19", "2024-01-26"}},
         {"?begin_date=2024-01-12", {"2024-01-12", "2024-01-19", "2024-01-26"}},
         {"?end_date=2024-01-19", {"2024-01-05", "2024-01-12", "2024-01-19"}},
+        // A range that ends within a week ends with that week's last close up to its end.
+        {"?end_date=2024-01-25", {"2024-01-05", "2024-01-12", "2024-01-19", "2024-01-24"}},
+        {"?begin_date=2024-01-20&end_date=2024-01-25", {}},
+        {"?begin_date=2024-01-19&end_date=2024-01-25", {"2024-01-19", "2024-01-24"}},
         {"?begin_date=2024-01-01&end_date=2024-01-04", {}},
         {"?begin_date=2024-01-04&end_date=2024-01-12", {"2024-01-05", "2024-01-12"}},
         {"?begin_date=2024-01-26", {}},

@@ -132,7 +132,7 @@ void IndexApi::registerRoutes(Router& router, const std::string& prefix) {
 }
 
 NamedSeries IndexApi::series(const IndexSummary& index, const std::string& begin, const std::string& end) {
-    return NamedSeries{index.name, prices_.closes(index.secid, begin, end)};
+    return NamedSeries{index.name, prices_.weeklyCloses(index.secid, begin, end)};
 }
 
 Reply IndexApi::query(const Request& request) {

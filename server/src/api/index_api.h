@@ -30,7 +30,7 @@ public:
     Reply backtest(const Request& request);
 
 private:
-    // The stored closes of an index from `begin` to `end` ("" for an open end), under its name.
+    // The weekly closes of an index from `begin` to `end` ("" for an open end), under its name.
     NamedSeries series(const IndexSummary& index, const std::string& begin, const std::string& end);
 
     IndexStore& indices_;
