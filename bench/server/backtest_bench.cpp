@@ -1,7 +1,7 @@
-// Server compute of one backtest: 10 indices × 10 years of daily closes, as the store returns them,
-// to the returns chart (weekly closes on common weeks, the rebalanced portfolio, rows and
-// statistics). Reading the closes and writing the JSON are left out; bench/server/backtest_wrk.sh
-// measures the whole request.
+// Server compute of one backtest: 10 indices × 10 years of weekly closes, as the server keeps them
+// in memory, to the returns chart (common weeks, the rebalanced portfolio, rows and statistics).
+// Reading the closes and writing the JSON are left out; bench/server/backtest_wrk.sh measures the
+// whole request.
 
 #include "domain/calendar_date.h"
 #include "domain/returns.h"
@@ -13,7 +13,7 @@
 
 namespace {
 
-// Ten years of weekday closes ending 2025-12-31: a deterministic walk per index.
+// The weekly closes of ten years of weekday closes ending 2025-12-31: a deterministic walk per index.
 std::vector<NamedSeries> tenIndices() {
     using namespace std::chrono;
     const sys_days last = *parseIsoDate("2025-12-31");
@@ -28,6 +28,7 @@ std::vector<NamedSeries> tenIndices() {
             level *= 1 + 0.012 * std::sin(0.37 * one.points.size() + index);
             one.points.push_back({isoDate(day), level});
         }
+        one.points = weeklyCloses(one.points);
         series.push_back(std::move(one));
     }
     return series;
@@ -43,7 +44,7 @@ void tenIndicesTenYears(benchmark::State& state) {
         benchmark::DoNotOptimize(chart);
     }
     state.counters["weeks"] = static_cast<double>(rows);
-    state.counters["daily closes"] = static_cast<double>(series.size() * series.front().points.size());
+    state.counters["closes"] = static_cast<double>(series.size() * series.front().points.size());
 }
 BENCHMARK(tenIndicesTenYears)->Unit(benchmark::kMicrosecond);
 

@@ -42,17 +42,13 @@ struct WeeklyPoint {
 
 std::vector<WeeklyPoint> weeklyPoints(const std::vector<DatedLevel>& points) {
     std::vector<WeeklyPoint> weekly;
-    // Dates sort as texts, so a point belongs to the week at hand while its date is not past that
-    // week's Sunday; only the first point of a week is read as a date.
-    std::string sunday;
     for (std::size_t i = 0; i < points.size(); ++i) {
-        if (!weekly.empty() && points[i].date <= sunday) {
+        const long long week = mondayOf(points[i].date).time_since_epoch().count();
+        if (!weekly.empty() && weekly.back().week == week) {
             weekly.back().last = i;
-            continue;
+        } else {
+            weekly.push_back(WeeklyPoint{week, i});
         }
-        const sys_days monday = mondayOf(points[i].date);
-        sunday = isoDate(monday + days{6});
-        weekly.push_back(WeeklyPoint{monday.time_since_epoch().count(), i});
     }
     return weekly;
 }
