@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -114,10 +115,23 @@ private Q_SLOTS:
         QCOMPARE(label->text(), text);
         QVERIFY(label->height() > 2 * label->fontMetrics().height());
         QVERIFY(view->width() > window_->width() - 100);  // wrapped where the window ends, not sooner
-        // The text starts beside its icon, not far off to the right.
+        // The text is drawn beside its icon, not far off to the right: find the first column of
+        // the toast's picture, right of the icon, that has a pixel of the text's blue.
         const QLabel *icon = view->findChildren<QLabel *>().first();
-        QVERIFY2(label->x() - icon->geometry().right() <= 10,
-                 qPrintable(QString("icon ends at %1, text starts at %2").arg(icon->geometry().right()).arg(label->x())));
+        QVERIFY2(icon->width() <= icon->pixmap().width() + 4, qPrintable(QString("icon %1 wide").arg(icon->width())));
+        const QImage picture = view->grab().toImage();
+        const auto isText = [](QColor pixel) {
+            return pixel.blue() > 180 && pixel.red() < 120 && pixel.green() > 100 && pixel.green() < 190;
+        };
+        int firstText = -1;
+        for (int x = icon->geometry().right() + 1; x < picture.width() && firstText < 0; ++x)
+            for (int y = label->y(); y <= label->geometry().bottom(); ++y)
+                if (isText(picture.pixelColor(x, y))) {
+                    firstText = x;
+                    break;
+                }
+        QVERIFY2(firstText >= 0 && firstText - icon->geometry().right() <= 20,
+                 qPrintable(QString("icon ends at %1, text starts at %2").arg(icon->geometry().right()).arg(firstText)));
         saveScreenshot(window_.get(), "toast_wrapped");
     }
 
