@@ -238,6 +238,14 @@ TEST_F(OwnPostgresTest, AuthorisedProfileReadsParseNoSqlAfterWarmUp) {
     ApiClient client(server_->port());
     client.setToken(token_);
     ASSERT_CODE(readProfile(client), 200);  // warm-up
+    // The start-up run of the price job prepares its few statements on each use; it has ended
+    // before the measure starts.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (server_->process().standardError().find("job index-prices: run 1 ") == std::string::npos ||
+           server_->process().standardError().find(" items, ") == std::string::npos) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << server_->process().standardError();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 
     const std::size_t warm = cluster_->log().size();
     for (int i = 0; i < 3; ++i) {
