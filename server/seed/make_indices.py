@@ -284,7 +284,7 @@ def funds(code, name, category):
     return rows
 
 
-def digest(name, provider, category, count):
+def digest(name, provider, category):
     maker = MAKERS.get(provider)
     if category == "bond":
         return f"{name}由{maker}编制，选取在交易所上市的国债为样本，反映国债市场的整体走势。"
@@ -302,7 +302,7 @@ def index_entry(bdid, spec):
     entry = {
         "bdid": bdid, "code": code, "provider": provider, "name": name, "secid": secid, "category": category,
         "change_type": "每半年调整一次" if is_a_share else "每季度调整一次" if category == "overseas" else "每月调整一次",
-        "site": SITES[provider], "digest": digest(name, provider, category, count),
+        "site": SITES[provider], "digest": digest(name, provider, category),
         "hangye": industries(theme, category),
         "zxbgq": REPORT if is_a_share else None,
     }
