@@ -1,10 +1,12 @@
 #include "price_fetch_fixture.h"
 
 #include "store/migrations.h"
+#include "strategy/registry.h"
 
 #include <chrono>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <thread>
 
 namespace {
@@ -109,6 +111,40 @@ void PriceFetchTest::queueFaults(const std::vector<json>& faults) {
         fault["path"] = klinePath;
         ASSERT_EQ(simulator().post("/_sim/faults", fault.dump()).status, 200);
     }
+}
+
+std::vector<std::string> PriceFetchTest::trackedIds() {
+    std::set<std::string> ids;
+    for (const auto& list : {securityIds(), strategySecurityIds()}) {
+        ids.insert(list.begin(), list.end());
+    }
+    return {ids.begin(), ids.end()};
+}
+
+std::vector<json> PriceFetchTest::serverRequests() {
+    const json log = json::parse(simulator().get("/_sim/requests").body);
+    std::vector<json> requests;
+    for (const auto& request : log.at("requests")) {
+        const std::string target = request.at("target");
+        if (target.starts_with(klinePath) && target.find("&_=") != std::string::npos) {
+            requests.push_back(request);
+        }
+    }
+    return requests;
+}
+
+std::set<std::string> PriceFetchTest::requestedSecurities() {
+    std::set<std::string> secids;
+    for (const auto& request : serverRequests()) {
+        const std::string target = request.at("target");
+        const auto start = target.find("secid=") + 6;
+        secids.insert(target.substr(start, target.find('&', start) - start));
+    }
+    return secids;
+}
+
+void PriceFetchTest::forgetRequests() {
+    ASSERT_EQ(simulator().request("DELETE", "/_sim/requests", "", {}).status, 200);
 }
 
 std::vector<DailyClose> PriceFetchTest::simulatorCloses(const std::string& secid) {

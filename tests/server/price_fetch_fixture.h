@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -48,7 +49,15 @@ protected:
     // Spoils the next replies of the daily kline path: {"kind": …, "ms": …} each.
     void queueFaults(const std::vector<nlohmann::json>& faults);
 
+    // The index universe's price securities; the job may fetch others besides.
     std::vector<std::string> securityIds() { return prices_->securityIds(); }
+    // The daily-kline requests the simulator received from servers since it was last told to
+    // forget them (the test's own requests carry no cache-busting value and are left out).
+    std::vector<nlohmann::json> serverRequests();
+    std::set<std::string> requestedSecurities();
+    void forgetRequests();
+    // What the job fetches: the universe's security ids and those the strategies hold besides.
+    std::vector<std::string> trackedIds();
     std::vector<DailyClose> storedCloses(const std::string& secid) { return prices_->closes(secid, "", ""); }
     // The simulator's own closes of `secid` from 2010 to today, as the price table should hold them.
     std::vector<DailyClose> simulatorCloses(const std::string& secid);
