@@ -1,7 +1,6 @@
 #include "price_fetch_fixture.h"
 
 #include "store/migrations.h"
-#include "strategy/registry.h"
 
 #include <chrono>
 #include <fstream>
@@ -111,14 +110,6 @@ void PriceFetchTest::queueFaults(const std::vector<json>& faults) {
         fault["path"] = klinePath;
         ASSERT_EQ(simulator().post("/_sim/faults", fault.dump()).status, 200);
     }
-}
-
-std::vector<std::string> PriceFetchTest::trackedIds() {
-    std::set<std::string> ids;
-    for (const auto& list : {securityIds(), strategySecurityIds()}) {
-        ids.insert(list.begin(), list.end());
-    }
-    return {ids.begin(), ids.end()};
 }
 
 std::vector<json> PriceFetchTest::serverRequests() {

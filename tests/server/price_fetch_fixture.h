@@ -56,8 +56,6 @@ protected:
     std::vector<nlohmann::json> serverRequests();
     std::set<std::string> requestedSecurities();
     void forgetRequests();
-    // What the job fetches: the universe's security ids and those the strategies hold besides.
-    std::vector<std::string> trackedIds();
     std::vector<DailyClose> storedCloses(const std::string& secid) { return prices_->closes(secid, "", ""); }
     // The simulator's own closes of `secid` from 2010 to today, as the price table should hold them.
     std::vector<DailyClose> simulatorCloses(const std::string& secid);
