@@ -7,6 +7,10 @@
 #include "pages/html_content_page.h"
 #include "pages/login/phone_login.h"
 #include "pages/unknown.h"
+#include "pages/zhishu_compare.h"
+#include "pages/zhishu_detail.h"
+#include "pages/zhishu_list.h"
+#include "pages/zuhe_huice.h"
 #include "repository/userinfo_storage.h"
 
 namespace {
@@ -14,6 +18,11 @@ namespace {
 template <typename Page>
 QWidget *make(const QVariantMap &) {
     return new Page();
+}
+
+QWidget *zhishuDetail(const QVariantMap &args) {
+    return new ZhishuDetailPage(args.value(QStringLiteral("code")).toString(),
+                                args.value(QStringLiteral("provider")).toString());
 }
 
 // Pages that are not built yet show the blank not-found page under their own route.
@@ -54,10 +63,10 @@ const QList<Route> &routeTable() {
         route("/uc", true),
         route("/uc/info", true),
         route("/uc/manage_console", true),
-        route("/zhishu/list"),
-        route("/zhishu/detail"),
-        route("/zhishu/compare"),
-        route("/zuhe/huice"),
+        route("/zhishu/list", false, make<ZhishuListPage>),
+        route("/zhishu/detail", false, zhishuDetail),
+        route("/zhishu/compare", false, make<ZhishuComparePage>),
+        route("/zuhe/huice", false, make<ZuHeHuiCePage>),
         route("/celue/list"),
         route("/celue/detail"),
         route("/global/shouyi", false, make<GlobalIndexShouyiliBarChartView>),

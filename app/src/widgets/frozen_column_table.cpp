@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <algorithm>
 
@@ -26,8 +27,27 @@ FrozenColumnTable::FrozenColumnTable(QList<Column> columns, int minimumWidth, in
     scrolling_ = createTable(1, columns_.size() - 1);
     scrolling_->setObjectName(QStringLiteral("scrollingPart"));
     scrolling_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    row->addWidget(frozen_);
+    scrolling_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto *frozenColumn = new QVBoxLayout;
+    frozenColumn->setSpacing(0);
+    frozenColumn->addWidget(frozen_);
+    frozenFoot_ = new QWidget(this);
+    frozenFoot_->setFixedHeight(0);
+    frozenColumn->addWidget(frozenFoot_);
+    row->addLayout(frozenColumn);
     row->addWidget(scrolling_, 1);
+    followScrolling();
+}
+
+void FrozenColumnTable::followScrolling() {
+    QScrollBar *frozenRows = frozen_->verticalScrollBar();
+    QScrollBar *rows = scrolling_->verticalScrollBar();
+    connect(rows, &QScrollBar::valueChanged, frozenRows, &QScrollBar::setValue);
+    connect(frozenRows, &QScrollBar::valueChanged, rows, &QScrollBar::setValue);
+    QScrollBar *sideways = scrolling_->horizontalScrollBar();
+    connect(sideways, &QScrollBar::rangeChanged, this, [this, sideways](int, int maximum) {
+        frozenFoot_->setFixedHeight(maximum > 0 ? sideways->sizeHint().height() : 0);
+    });
 }
 
 QTableWidget *FrozenColumnTable::createTable(qsizetype firstColumn, qsizetype count) {
@@ -50,9 +70,11 @@ QTableWidget *FrozenColumnTable::createTable(qsizetype firstColumn, qsizetype co
     header->setSectionsClickable(true);
     for (qsizetype i = 0; i < count; ++i) {
         auto *item = new QTableWidgetItem(columns_[firstColumn + i].heading);
-        item->setTextAlignment(firstColumn + i == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
+        item->setTextAlignment(alignmentOf(int(firstColumn + i)));
         table->setHorizontalHeaderItem(int(i), item);
     }
+    connect(table, &QTableWidget::cellClicked, this,
+            [this, firstColumn](int row, int section) { Q_EMIT cellClicked(row, int(firstColumn) + section); });
     connect(header, &QHeaderView::sectionClicked, this, [this, firstColumn](int section) {
         const int column = int(firstColumn) + section;
         if (columns_[column].sortable)
@@ -65,6 +87,12 @@ QTableWidget *FrozenColumnTable::tableOf(int column) const { return column == 0 
 
 int FrozenColumnTable::sectionOf(int column) const { return column == 0 ? 0 : column - 1; }
 
+Qt::Alignment FrozenColumnTable::alignmentOf(int column) const {
+    if (columns_[column].alignment)
+        return columns_[column].alignment | Qt::AlignVCenter;
+    return column == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter;
+}
+
 void FrozenColumnTable::setRows(const QList<QList<Cell>> &rows) {
     frozen_->setRowCount(int(rows.size()));
     scrolling_->setRowCount(int(rows.size()));
@@ -73,7 +101,7 @@ void FrozenColumnTable::setRows(const QList<QList<Cell>> &rows) {
             const Cell &cell = rows[r][c];
             auto *item = new QTableWidgetItem(cell.text);
             item->setFlags(Qt::ItemIsEnabled);
-            item->setTextAlignment(c == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
+            item->setTextAlignment(alignmentOf(int(c)));
             if (cell.color.isValid())
                 item->setForeground(cell.color);
             if (cell.bold) {
@@ -112,6 +140,14 @@ std::pair<QWidget *, QPoint> FrozenColumnTable::headingAt(int column) const {
     return {header->viewport(),
             QPoint(header->sectionViewportPosition(section) + header->sectionSize(section) / 2, rowHeight_ / 2)};
 }
+
+std::pair<QWidget *, QPoint> FrozenColumnTable::cellAt(int row, int column) const {
+    QTableWidget *table = tableOf(column);
+    const QRect cell = table->visualRect(table->model()->index(row, sectionOf(column)));
+    return {table->viewport(), cell.center()};
+}
+
+QScrollBar *FrozenColumnTable::verticalScrollBar() const { return scrolling_->verticalScrollBar(); }
 
 void FrozenColumnTable::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);

@@ -6,11 +6,14 @@
 #include <QWidget>
 #include <utility>
 
+class QScrollBar;
 class QTableWidget;
+class QWidget;
 
 // A read-only table whose first column stays in place while the others scroll sideways when the
-// table is narrower than its minimum width. Numeric columns can carry a sort arrow; the table
-// only reports heading clicks, its owner orders the rows.
+// table is narrower than its minimum width; rows that do not fit its height scroll up and down in
+// both parts together. Numeric columns can carry a sort arrow; the table only reports heading and
+// cell clicks, its owner orders the rows.
 class FrozenColumnTable : public QWidget {
     Q_OBJECT
 public:
@@ -18,6 +21,7 @@ public:
         QString heading;
         int width = 0;  // 0: takes the room the fixed columns leave
         bool sortable = true;
+        Qt::Alignment alignment = {};  // none: the first column left, the others centred
     };
     struct Cell {
         QString text;
@@ -34,10 +38,15 @@ public:
     [[nodiscard]] QString heading(int column) const;
     // The widget that shows the heading of `column` and the centre of the heading in it, to click.
     [[nodiscard]] std::pair<QWidget *, QPoint> headingAt(int column) const;
+    // The widget that shows the cell and the cell's centre in it, to click.
+    [[nodiscard]] std::pair<QWidget *, QPoint> cellAt(int row, int column) const;
+    // The scroll bar that moves the rows of both parts.
+    [[nodiscard]] QScrollBar *verticalScrollBar() const;
 
 Q_SIGNALS:
     // The heading of a sortable column was clicked.
     void headingClicked(int column);
+    void cellClicked(int row, int column);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -46,12 +55,15 @@ private:
     QTableWidget *createTable(qsizetype firstColumn, qsizetype count);
     [[nodiscard]] QTableWidget *tableOf(int column) const;
     [[nodiscard]] int sectionOf(int column) const;
+    [[nodiscard]] Qt::Alignment alignmentOf(int column) const;
+    void followScrolling();
     void layoutColumns();
 
     QList<Column> columns_;
     int minimumWidth_;
     int rowHeight_;
     QTableWidget *frozen_;
+    QWidget *frozenFoot_;  // keeps the frozen rows level with the others above a sideways scroll bar
     QTableWidget *scrolling_;
     int sortColumn_ = -1;
     bool sortAscending_ = false;

@@ -1,0 +1,198 @@
+#include "pages/zuhe_huice_state.h"
+
+#include <QJsonArray>
+#include <QRegularExpression>
+#include <cmath>
+
+#include "confi.h"
+#include "controller/shouyili_daterange_ctl.h"
+#include "pages/zhishu_records.h"
+#include "registry.h"
+#include "service/http_service.h"
+#include "utils/clock.h"
+#include "utils/guarded.h"
+#include "utils/number_text.h"
+#include "utils/show_toast.h"
+
+namespace {
+
+constexpr double minWeight = 1;
+constexpr double maxWeight = 100;
+const QString totalTooHigh = QStringLiteral("组合总比例超出100");
+
+// An optionally signed decimal number with an optional fraction and exponent, blanks around it.
+std::optional<double> weightOf(const QString &text) {
+    static const QRegularExpression number(QStringLiteral(R"(^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$)"));
+    const QString trimmed = text.trimmed();
+    if (!number.match(trimmed).hasMatch())
+        return std::nullopt;
+    return trimmed.toDouble();
+}
+
+qint64 bdidOf(const QJsonObject &record) { return record.value(QStringLiteral("bdid")).toInteger(); }
+
+}  // namespace
+
+ZuHeHuiCeState::ZuHeHuiCeState(QObject *parent) : QObject(parent), shouyiData_(zhishu::emptyShouyiData()) {}
+
+void ZuHeHuiCeState::open() {
+    const QDateTime now = clock_now::now();
+    Registry::find<ShouyiliDateRangeController>().updateDate(now.addDays(-365).toString(confi::inputFormat),
+                                                            now.toString(confi::inputFormat));
+}
+
+QCoro::Task<> ZuHeHuiCeState::loadZhishuList() {
+    zhishuList_ = co_await guarded(this, [] { return zhishu::loadIndexSummaries(); });
+    Q_EMIT changed();
+}
+
+QString ZuHeHuiCeState::validateZuheItemWeight(const QString &text) {
+    if (text.trimmed().isEmpty())
+        return QStringLiteral("请输入标的比例");
+    const std::optional<double> weight = weightOf(text);
+    if (!weight)
+        return QStringLiteral("只能输入数字");
+    if (*weight < minWeight || *weight > maxWeight)
+        return QStringLiteral("比例必须在1-100之间");
+    return {};
+}
+
+QString ZuHeHuiCeState::weightText(double weight) {
+    QString text = numberText(weight);
+    if (!text.contains(QLatin1Char('.')))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+double ZuHeHuiCeState::weightSum() const {
+    double sum = 0;
+    for (const ZuheItem &item : composition_)
+        sum += weightOf(item.weight).value_or(0.0);
+    return sum;
+}
+
+void ZuHeHuiCeState::resetWeightEntry() { weightEntry_ = QString::number(std::lround(maxWeight - weightSum())); }
+
+void ZuHeHuiCeState::addBiaodi() {
+    weightError_ = validateZuheItemWeight(weightEntry_);
+    if (weightError_.isEmpty() && !composition_.isEmpty() && *weightOf(weightEntry_) > maxWeight - weightSum())
+        weightError_ = totalTooHigh;
+    if (!weightError_.isEmpty()) {
+        Q_EMIT changed();
+        return;
+    }
+    Q_EMIT changed();  // the message under the entry goes
+    if (!selected_) {
+        showToastForAllPlatform(QStringLiteral("请选择标的"), 2);
+        return;
+    }
+    for (const ZuheItem &item : composition_) {
+        if (bdidOf(item.record) == *selected_) {
+            showToastForAllPlatform(QStringLiteral("标的重复"), 3);
+            return;
+        }
+    }
+    const std::optional<QJsonObject> record = findBiaodi(*selected_);
+    if (!record)
+        return;
+    composition_.append({*record, weightText(*weightOf(weightEntry_))});
+    resetWeightEntry();
+    Q_EMIT compositionChanged();
+    Q_EMIT changed();
+}
+
+void ZuHeHuiCeState::removeBiaodi(qsizetype index) {
+    if (index < 0 || index >= composition_.size())
+        return;
+    composition_.removeAt(index);
+    resetWeightEntry();
+    Q_EMIT compositionChanged();
+    Q_EMIT changed();
+    queryZuheShouyi(true);
+}
+
+std::optional<QJsonObject> ZuHeHuiCeState::findBiaodi(qint64 bdid) const {
+    for (const QJsonObject &record : zhishuList_)
+        if (bdidOf(record) == bdid)
+            return record;
+    return std::nullopt;
+}
+
+QCoro::Task<> ZuHeHuiCeState::queryZuheShouyi(bool silent) {
+    if (composition_.isEmpty()) {
+        if (!silent)
+            showToastForAllPlatform(QStringLiteral("组合为空"), 2);
+        setShouyiData(zhishu::emptyShouyiData());
+        co_return;
+    }
+    for (const ZuheItem &item : composition_) {
+        const QString message = validateZuheItemWeight(item.weight);
+        if (!message.isEmpty()) {
+            if (!silent)
+                showToastForAllPlatform(item.record.value(QStringLiteral("name")).toString() + QLatin1Char(':') + message, 3);
+            co_return;
+        }
+    }
+    if (weightSum() > maxWeight) {
+        if (!silent)
+            showToastForAllPlatform(totalTooHigh, 3);
+        co_return;
+    }
+    const auto &range = Registry::find<ShouyiliDateRangeController>();
+    co_await loadShouyidata(range.beginDate, range.endDate);
+}
+
+QCoro::Task<> ZuHeHuiCeState::loadShouyidata(QString begin, QString end) {
+    if (composition_.isEmpty())
+        co_return;
+    QJsonArray bdList;
+    for (const ZuheItem &item : composition_) {
+        const std::optional<double> weight = weightOf(item.weight);
+        // A range change skips the checks; a row that is no number leaves nothing to send.
+        if (!weight)
+            co_return;
+        bdList.append(QJsonObject{{QStringLiteral("bdid"), bdidOf(item.record)}, {QStringLiteral("weight"), *weight}});
+    }
+    QJsonArray bases;
+    for (const qint64 bdid : baseBdids())
+        bases.append(bdid);
+    const QJsonObject body{{QStringLiteral("begin_date"), begin},
+                           {QStringLiteral("end_date"), end},
+                           {QStringLiteral("bd_list"), bdList},
+                           {QStringLiteral("base_bdids"), bases}};
+    const QJsonValue reply =
+        co_await guarded(this, [&] { return Registry::find<HttpService>().post(QStringLiteral("/touzi/zuhe/huice"), body); });
+    setShouyiData(reply.isObject() ? reply.toObject() : zhishu::emptyShouyiData());
+}
+
+QList<qint64> ZuHeHuiCeState::baseBdids() const {
+    QList<qint64> ids;
+    for (const QJsonObject &record : zhishuList_)
+        if (record.value(QStringLiteral("checked")).toBool())
+            ids.append(bdidOf(record));
+    return ids;
+}
+
+void ZuHeHuiCeState::setItemWeight(qsizetype index, const QString &text) {
+    if (index >= 0 && index < composition_.size())
+        composition_[index].weight = text;
+}
+
+void ZuHeHuiCeState::setChecked(qsizetype index, bool checked) {
+    if (index < 0 || index >= zhishuList_.size())
+        return;
+    zhishuList_[index].insert(QStringLiteral("checked"), checked);
+    Q_EMIT changed();
+    queryZuheShouyi(true);
+}
+
+bool ZuHeHuiCeState::hasShouyi() const {
+    return !shouyiData_.value(QStringLiteral("chart_data"))[QStringLiteral("huice_values")][QStringLiteral("columns")]
+                .toArray()
+                .isEmpty();
+}
+
+void ZuHeHuiCeState::setShouyiData(QJsonObject data) {
+    shouyiData_ = std::move(data);
+    Q_EMIT shouyiChanged();
+}

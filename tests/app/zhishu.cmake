@@ -1,0 +1,10 @@
+# The index screens: list, detail, comparison and portfolio backtest.
+set(zhishu_support ${support} test_zhishu_support.h test_responder.h test_responder.cpp)
+lanxi_app_test(test_zhishu_detail SOURCES ${zhishu_support})
+target_link_libraries(test_zhishu_detail PRIVATE lanxi_test_services)
+lanxi_app_test(test_zhishu_list SOURCES ${zhishu_support})
+target_link_libraries(test_zhishu_list PRIVATE lanxi_test_services)
+lanxi_app_test(test_zuhe_huice SOURCES ${zhishu_support})
+target_link_libraries(test_zuhe_huice PRIVATE lanxi_test_services)
+lanxi_app_test(test_zhishu_compare SOURCES ${zhishu_support})
+target_link_libraries(test_zhishu_compare PRIVATE lanxi_test_services)
