@@ -5,6 +5,7 @@
 #include "crypto/secret_file.h"
 #include "crypto/secrets.h"
 #include "options/server_options.h"
+#include "strategy/registry.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ Backend::Backend(const ServerOptions& options, Database& database)
       media_(options.dataDir / "media"),
       indices_(database),
       indexPrices_(database),
+      strategyResults_(database),
       smsSender_(makeSmsSender(options)),
       sms_(smsCodes_, rateLimits_, *smsSender_, clock_, loadOrCreateSecret(options.dataDir / "code-key", hmacKeyBytes),
            options.smsDailyCap),
@@ -44,6 +46,7 @@ Backend::Backend(const ServerOptions& options, Database& database)
       userCenterApi_(users_, sms_, tokenStore_, media_, passwordHasher_),
       mediaApi_(media_),
       indexApi_(indices_, indexPrices_, clock_),
+      strategyApi_(strategyResults_),
       router_(SignatureCheck(options.signKey, clock_), [this](const std::string& token) -> std::optional<Caller> {
           const auto owner = tokens_.owner(token);
           return owner ? std::optional(Caller{owner->userId, owner->loginId, owner->isStaff}) : std::nullopt;
@@ -52,12 +55,17 @@ Backend::Backend(const ServerOptions& options, Database& database)
       jobStore_(jobDatabase_),
       jobIndexPrices_(jobDatabase_),
       market_(options.market),
-      indexPriceJob_(jobIndexPrices_, market_, clock_),
+      indexPriceJob_(jobIndexPrices_, market_, clock_, strategySecurityIds()),
+      jobIndices_(jobDatabase_),
+      jobStrategyResults_(jobDatabase_),
+      strategyJob_(jobIndices_, jobIndexPrices_, jobStrategyResults_, clock_),
       scheduler_(jobStore_, clock_) {
     authApi_.registerRoutes(router_, options.apiPrefix);
     systemApi_.registerRoutes(router_, options.apiPrefix);
     userCenterApi_.registerRoutes(router_, options.apiPrefix);
     mediaApi_.registerRoutes(router_);
     indexApi_.registerRoutes(router_, options.apiPrefix);
-    scheduler_.add(indexPriceJob_.job());
+    strategyApi_.registerRoutes(router_, options.apiPrefix);
+    scheduler_.add(strategyJob_.after(indexPriceJob_.job()));
+    scheduler_.add(strategyJob_.job());
 }

@@ -9,12 +9,14 @@
 #include "api/auth_api.h"
 #include "api/index_api.h"
 #include "api/media_api.h"
+#include "api/strategy_api.h"
 #include "api/system_api.h"
 #include "api/user_center_api.h"
 #include "domain/clock.h"
 #include "http/router.h"
 #include "jobs/index_price_job.h"
 #include "jobs/scheduler.h"
+#include "jobs/strategy_job.h"
 #include "market/market_client.h"
 #include "store/content_store.h"
 #include "store/database.h"
@@ -25,6 +27,7 @@
 #include "store/password_failure_store.h"
 #include "store/rate_limit_store.h"
 #include "store/sms_code_store.h"
+#include "store/strategy_store.h"
 #include "store/token_store.h"
 #include "store/user_store.h"
 
@@ -53,6 +56,7 @@ private:
     MediaFiles media_;
     IndexStore indices_;
     IndexPriceStore indexPrices_;
+    StrategyStore strategyResults_;
     std::unique_ptr<SmsSender> smsSender_;
     SmsService sms_;
     TokenService tokens_;
@@ -64,6 +68,7 @@ private:
     UserCenterApi userCenterApi_;
     MediaApi mediaApi_;
     IndexApi indexApi_;
+    StrategyApi strategyApi_;
     Router router_;
     // Jobs have sessions of their own, so that a run never holds one a request waits for.
     Database jobDatabase_;
@@ -71,5 +76,8 @@ private:
     IndexPriceStore jobIndexPrices_;
     MarketClient market_;
     IndexPriceJob indexPriceJob_;
+    IndexStore jobIndices_;
+    StrategyStore jobStrategyResults_;
+    StrategyJob strategyJob_;
     Scheduler scheduler_;  // last: its runs stop before what they use goes
 };

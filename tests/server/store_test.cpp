@@ -12,6 +12,7 @@
 #include <fstream>
 #include <future>
 #include <latch>
+#include <regex>
 #include <thread>
 
 namespace {
@@ -238,11 +239,13 @@ TEST_F(OwnPostgresTest, AuthorisedProfileReadsParseNoSqlAfterWarmUp) {
     ApiClient client(server_->port());
     client.setToken(token_);
     ASSERT_CODE(readProfile(client), 200);  // warm-up
-    // The start-up run of the price job prepares its few statements on each use; it has ended
-    // before the measure starts.
+    // The start-up runs of the price job and of the strategy job prepare their few statements on
+    // each use; they have ended before the measure starts.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (server_->process().standardError().find("job index-prices: run 1 ") == std::string::npos ||
-           server_->process().standardError().find(" items, ") == std::string::npos) {
+    static const std::regex pricesEnded(R"(job index-prices: run \d+ (ok|failed))");
+    static const std::regex strategiesEnded(R"(job strategies: run \d+ (ok|failed))");
+    while (!std::regex_search(server_->process().standardError(), pricesEnded) ||
+           !std::regex_search(server_->process().standardError(), strategiesEnded)) {
         ASSERT_LT(std::chrono::steady_clock::now(), deadline) << server_->process().standardError();
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

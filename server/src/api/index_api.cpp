@@ -2,6 +2,7 @@
 
 #include "api/json_body.h"
 #include "domain/calendar_date.h"
+#include "domain/chart_json.h"
 #include "domain/clock.h"
 #include "domain/refusal.h"
 #include "domain/returns.h"
@@ -30,17 +31,6 @@ json figure(const std::optional<double>& value) {
 
 json optionalText(const std::optional<std::string>& value) {
     return value ? json(*value) : json(nullptr);
-}
-
-json chartJson(const ReturnsChart& chart) {
-    json stats = json::array();
-    for (const SeriesStats& row : chart.stats) {
-        stats.push_back({{"name", row.name}, {"Total", row.total}, {"AnnRet", row.annRet}, {"MaxDD", row.maxDD},
-                         {"AnnVol", row.annVol}, {"Calmar", row.calmar}});
-    }
-    return {{"chart_data",
-             {{"huice_dates", chart.dates}, {"huice_values", {{"columns", chart.columns}, {"data", chart.rows}}}}},
-            {"huice_stat", std::move(stats)}};
 }
 
 // A range end: "" for an open end, otherwise a "yyyy-MM-dd" date.

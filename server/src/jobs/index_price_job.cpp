@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <set>
 
 namespace {
 
@@ -37,8 +38,9 @@ std::string compactDate(sys_days day) {
 
 } // namespace
 
-IndexPriceJob::IndexPriceJob(IndexPriceStore& prices, MarketClient& market, const Clock& clock)
-    : prices_(prices), market_(market), clock_(clock) {}
+IndexPriceJob::IndexPriceJob(IndexPriceStore& prices, MarketClient& market, const Clock& clock,
+                             std::vector<std::string> alsoTracked)
+    : prices_(prices), market_(market), clock_(clock), alsoTracked_(std::move(alsoTracked)) {}
 
 Job IndexPriceJob::job() {
     Job job{name, Schedule::onTradingDays(15, 30), [this](const JobContext& context) { return run(context); }};
@@ -48,7 +50,11 @@ Job IndexPriceJob::job() {
 
 JobResult IndexPriceJob::run(const JobContext& context) {
     JobResult result;
-    for (const std::string& secid : prices_.securityIds()) {
+    std::set<std::string> tracked(alsoTracked_.begin(), alsoTracked_.end());
+    for (std::string& secid : prices_.securityIds()) {
+        tracked.insert(std::move(secid));
+    }
+    for (const std::string& secid : tracked) {
         if (context.stop.stop_requested()) {
             result.error = result.error.empty() ? "stopped at shutdown" : result.error;
             ++result.failures;

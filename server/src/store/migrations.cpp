@@ -110,6 +110,12 @@ void createJobTables(soci::session& sql, Dialect dialect) {
     sql << "CREATE INDEX job_runs_by_job ON job_runs (job_name, id)";
 }
 
+// The strategy job's results per strategy, as the detail reply sends them, replaced with each run.
+void createStrategyTables(soci::session& sql, Dialect) {
+    sql << "CREATE TABLE strategy_results (strategy_id BIGINT PRIMARY KEY, detail TEXT NOT NULL,"
+           " computed_at BIGINT NOT NULL)";
+}
+
 const std::vector<Migration>& migrations() {
     static const std::vector<Migration> all{
         {1, createAccountTables},
@@ -118,6 +124,7 @@ const std::vector<Migration>& migrations() {
         {4, createLimitTables},
         {5, createIndexTables},
         {6, createJobTables},
+        {7, createStrategyTables},
     };
     return all;
 }
