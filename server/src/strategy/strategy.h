@@ -7,8 +7,8 @@
 #include <vector>
 
 // A trading strategy: a rule over the weekly closes of the securities it may hold, run by
-// runStrategy (strategy_run.h). A new strategy is one file with a class over this interface and
-// one line in registry.cpp.
+// runStrategy (strategy_run.h). A new strategy is one file with a class over this interface, its
+// maker declared in registry.h and one line in registry.cpp.
 
 // A security a strategy holds: where its prices come from, and how a holding shows it.
 struct Security {
