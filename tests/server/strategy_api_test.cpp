@@ -135,6 +135,8 @@ TEST_P(StrategyApiTest, DetailShowsWhatTheJobStoredAfterThePricesChanged) {
     EXPECT_EQ(positions(exchange.at("target")), (Positions{{"沪深300", 50}, {"十年国债", 50}}));
     EXPECT_EQ(positions(exchange.at("change_sign")), (Positions{{"沪深300", -4.55}, {"十年国债", 4.55}}));
     EXPECT_EQ(exchange.at("target").at(1).at("bdinfo").at("code"), "H11077");
+    // Shown as received: a whole percent without a decimal point.
+    EXPECT_EQ(exchange.at("target").at(0).at("weight").dump(), "50");
     const json& chart = data.at("yeji_data");
     EXPECT_EQ(chart.at("chart_data").at("huice_values").at("columns"), json::parse(R"(["本策略", "沪深300"])"));
     const json& dates = chart.at("chart_data").at("huice_dates");

@@ -39,11 +39,7 @@ public:
     virtual std::vector<double> targetWeights(const LevelTable& weekly, std::size_t row) const = 0;
     // Whether drifted weights go back to the targets on `date` although the targets stay the same:
     // a calendar rebalance. `previous` is the weekly date before it.
-    virtual bool rebalancesOn(const std::string& previous, const std::string& date) const {
-        (void)previous;
-        (void)date;
-        return false;
-    }
+    virtual bool rebalancesOn(const std::string& /*previous*/, const std::string& /*date*/) const { return false; }
 };
 
 // The securities several strategies share.
