@@ -19,7 +19,8 @@ const std::vector<RegisteredStrategy>& registeredStrategies() {
 
 const Strategy* findStrategy(long long id) {
     const auto& all = registeredStrategies();
-    const auto found = std::find_if(all.begin(), all.end(), [id](const RegisteredStrategy& entry) { return entry.id == id; });
+    const auto found =
+        std::find_if(all.begin(), all.end(), [id](const RegisteredStrategy& entry) { return entry.id == id; });
     return found == all.end() ? nullptr : found->strategy.get();
 }
 

@@ -33,7 +33,8 @@ public:
         std::vector<std::size_t> order(count);
         std::iota(order.begin(), order.end(), 0);
         // Of equal momenta the one listed first wins, so that a tie does not trade back and forth.
-        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return strength[a] > strength[b]; });
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return strength[a] > strength[b]; });
         const std::size_t held = std::min(count, picks);
         std::vector<double> weights(count, 0.0);
         for (std::size_t k = 0; k < held; ++k) {
