@@ -6,7 +6,6 @@
 #include "controller/shouyili_daterange_ctl.h"
 #include "pages/zhishu_compare.h"
 #include "pages/zhishu_compare_state.h"
-#include "test_services.h"
 #include "test_zhishu_support.h"
 #include "widgets/joined_toggle_buttons.h"
 
@@ -55,7 +54,6 @@ private Q_SLOTS:
         QCOMPARE(sent[u"end_date"_s].toString(), u"2024-03-15"_s);
         QVERIFY(chartShown(page));
         QTRY_COMPARE(page->findChild<ShouyiChart *>()->state().colums(), QStringList({u"沪深300"_s, u"创业板指"_s}));
-        saveScreenshot(bench_->window(), u"zhishu_compare"_s);
 
         // Down to one: the chart goes without a request; another tick asks again.
         tick(page, 0);
@@ -121,8 +119,8 @@ private Q_SLOTS:
 
     // The demo indices of the real server, compared without an error.
     void comparisonOnTheServer() {
-        services_ = std::make_unique<TestServices>();
-        Registry::find<HttpService>().init(QString::fromStdString(services_->server().baseUrl()) + u"/api"_s);
+        services_ = std::make_unique<DemoServices>();
+        Registry::find<HttpService>().init(services_->apiUrl());
         auto *page = new ZhishuComparePage;
         bench_->navigator().push(page);
         QTRY_VERIFY(page->findChildren<QCheckBox *>().size() >= 60);
@@ -133,9 +131,12 @@ private Q_SLOTS:
         named(u"沪深300"_s)->click();
         named(u"中证500"_s)->click();
         QVERIFY(chartShown(page));
-        QTest::qWait(1000);
+        auto *chart = page->findChild<ShouyiChart *>();
+        QTRY_COMPARE(chart->state().colums(), QStringList({u"沪深300"_s, u"中证500"_s}));
+        QVERIFY(chart->state().dates().size() >= 50);  // a year of weeks
         QVERIFY2(bench_->toasts().isEmpty(), qPrintable(bench_->toasts().join(u'|')));
-        saveScreenshot(bench_->window(), u"zhishu_compare_server"_s);
+        QTest::qWait(300);  // the lines' animation
+        saveScreenshot(bench_->window(), u"zhishu_compare"_s);
     }
 
 private:
@@ -150,7 +151,7 @@ private:
     static bool chartShown(ZhishuComparePage *page) { return page->findChild<ShouyiChart *>()->isVisible(); }
 
     std::unique_ptr<TestResponder> responder_;
-    std::unique_ptr<TestServices> services_;
+    std::unique_ptr<DemoServices> services_;
     std::unique_ptr<ZhishuTestBench> bench_;
 };
 

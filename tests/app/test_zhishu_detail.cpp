@@ -9,7 +9,6 @@
 #include "pages/zhishu_detail.h"
 #include "pages/zhishu_detail_state.h"
 #include "pages/zhishu_industry_pie.h"
-#include "test_services.h"
 #include "test_zhishu_support.h"
 #include "widgets/frozen_column_table.h"
 #include "widgets/joined_toggle_buttons.h"
@@ -209,7 +208,6 @@ private Q_SLOTS:
                      qPrintable(stocks->heading(c)));
         QCOMPARE(column(stocks, 12), QStringList({u"10.5"_s, u"0"_s, u"20"_s}));
         QCOMPARE(column(stocks, 10), QStringList({u"0"_s, u"0"_s, u"0"_s}));
-        saveScreenshot(bench_->window(), u"zhishu_detail"_s);
 
         // 净利率 ascending, then descending; the funds keep their order.
         clickHeading(stocks, 12);
@@ -280,8 +278,8 @@ private Q_SLOTS:
 
     // The demo index of the real server, opened as the dashboard opens it.
     void detailFromTheServer() {
-        services_ = std::make_unique<TestServices>();
-        Registry::find<HttpService>().init(QString::fromStdString(services_->server().baseUrl()) + u"/api"_s);
+        services_ = std::make_unique<DemoServices>();
+        Registry::find<HttpService>().init(services_->apiUrl());
         bench_->navigator().toNamed(u"/zhishu/detail"_s, {{u"code"_s, u"000300"_s}, {u"provider"_s, u"zz"_s}});
         QWidget *page = bench_->navigator().topPage();
         QTRY_COMPARE(page->findChild<QLabel *>(u"infoName"_s)->text(), u"沪深300"_s);
@@ -294,7 +292,9 @@ private Q_SLOTS:
             QVERIFY2(costs[r - 1].toDouble() <= costs[r].toDouble(), qPrintable(costs.join(u' ')));
         QCOMPARE(page->findChild<FrozenColumnTable *>(u"chengfenguTable"_s)->rowCount(), 100);
         QVERIFY(!page->findChild<IndustryPie *>()->sections().isEmpty());
-        saveScreenshot(bench_->window(), u"zhishu_detail_server"_s);
+        QVERIFY(page->findChild<ShouyiChart *>()->state().dates().size() >= 50);  // a year of weeks
+        QTest::qWait(300);  // the lines' animation
+        saveScreenshot(bench_->window(), u"zhishu_detail"_s);
 
         // An index the server does not know: its message as a toast, the sections stay empty.
         bench_->navigator().back();
@@ -304,7 +304,7 @@ private Q_SLOTS:
     }
 
 private:
-    std::unique_ptr<TestServices> services_;
+    std::unique_ptr<DemoServices> services_;
     std::unique_ptr<TestResponder> responder_;
     std::unique_ptr<ZhishuTestBench> bench_;
 };

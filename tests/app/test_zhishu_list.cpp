@@ -5,7 +5,6 @@
 
 #include "pages/zhishu_list.h"
 #include "pages/zhishu_list_state.h"
-#include "test_services.h"
 #include "test_zhishu_support.h"
 #include "widgets/frozen_column_table.h"
 #include "widgets/pull_to_refresh.h"
@@ -78,7 +77,6 @@ private Q_SLOTS:
         QCOMPARE(table->text(3, 3), u"0"_s);
         QCOMPARE(table->text(3, 9), u"0"_s);
         QCOMPARE(table->text(0, 2), QString());
-        saveScreenshot(bench_->window(), u"zhishu_list"_s);
 
         // Ascending puts the row without a value first: it is lower than every value.
         const struct {
@@ -192,8 +190,8 @@ private Q_SLOTS:
 
     // The demo universe of the real server, largest revenue growth first, figures as sent.
     void listFromTheServer() {
-        services_ = std::make_unique<TestServices>();
-        Registry::find<HttpService>().init(QString::fromStdString(services_->server().baseUrl()) + u"/api"_s);
+        services_ = std::make_unique<DemoServices>();
+        Registry::find<HttpService>().init(services_->apiUrl());
         auto *list = new ZhishuListPage;
         bench_->navigator().push(list);
         auto *table = list->findChild<FrozenColumnTable *>(u"zhishuTable"_s);
@@ -207,7 +205,7 @@ private Q_SLOTS:
             const QJsonValue after = rows[r][u"ljyysrtbzs"_s];
             QVERIFY(after.isNull() || (!before.isNull() && before.toDouble() >= after.toDouble()));
         }
-        saveScreenshot(bench_->window(), u"zhishu_list_server"_s);
+        saveScreenshot(bench_->window(), u"zhishu_list"_s);
         const int row = int(names(table).indexOf(u"沪深300"_s));
         const auto [cell, point] = table->cellAt(row, 0);
         QTest::mouseClick(cell, Qt::LeftButton, {}, point);
@@ -216,7 +214,7 @@ private Q_SLOTS:
     }
 
 private:
-    std::unique_ptr<TestServices> services_;
+    std::unique_ptr<DemoServices> services_;
     std::unique_ptr<TestResponder> responder_;
     std::unique_ptr<ZhishuTestBench> bench_;
 };

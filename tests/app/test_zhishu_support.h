@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 #include "app_test_support.h"
 #include "navigator.h"
@@ -19,6 +20,7 @@
 #include "service/http_service.h"
 #include "startup.h"
 #include "test_responder.h"
+#include "test_services.h"
 #include "utils/clock.h"
 #include "widgets/frozen_column_table.h"
 #include "widgets/toast.h"
@@ -66,6 +68,33 @@ inline void clickHeading(FrozenColumnTable *table, int c) {
     const auto [widget, point] = table->headingAt(c);
     QTest::mouseClick(widget, Qt::LeftButton, {}, point);
 }
+
+// The simulator and the server in development mode with its demo indices, the server taking its
+// daily closes from the simulator, so that returns have data.
+class DemoServices {
+public:
+    DemoServices() : marketsim_(marketsimProgram(), {"--listen", "127.0.0.1:0"}, {}, root_.path()) {
+        marketsim_.waitUntilListening();
+        server_.emplace(serverProgram(),
+                        std::vector<std::string>{"--dev", "--listen", "127.0.0.1:0", "--data-dir",
+                                                 (root_.path() / "data").string(), "--market-history-origin",
+                                                 marketsim_.baseUrl()},
+                        std::vector<std::string>{}, root_.path());
+        server_->waitUntilListening();
+        // The closes are fetched once at start-up; the screens are opened after that.
+        const bool fetched = QTest::qWaitFor(
+            [this] { return server_->standardError().find("job index-prices: run 1 ok") != std::string::npos; },
+            60000);
+        if (!fetched)
+            qFatal("the server fetched no closes: %s", server_->standardError().c_str());
+    }
+    [[nodiscard]] QString apiUrl() const { return QString::fromStdString(server_->baseUrl()) + QStringLiteral("/api"); }
+
+private:
+    TempDir root_{"lanxi-zhishu-"};
+    ChildProcess marketsim_;
+    std::optional<ChildProcess> server_;
+};
 
 inline QByteArray envelope(const QJsonValue &data) {
     return QJsonDocument(QJsonObject{{QStringLiteral("code"), 200}, {QStringLiteral("data"), data}})

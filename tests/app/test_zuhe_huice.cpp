@@ -10,7 +10,6 @@
 #include "controller/shouyili_daterange_ctl.h"
 #include "pages/zuhe_huice.h"
 #include "pages/zuhe_huice_state.h"
-#include "test_services.h"
 #include "test_zhishu_support.h"
 #include "widgets/joined_toggle_buttons.h"
 
@@ -143,7 +142,6 @@ private Q_SLOTS:
         QCOMPARE(screen.find<QWidget>(u"zuheTable"_s)->height(), 2 * 35 + 100);
         QCOMPARE(responder_->requests.size(), 1);  // the index list only
         QVERIFY(!screen.chartShown());
-        saveScreenshot(bench_->window(), u"zuhe_huice_composition"_s);
     }
 
     // "确认" sends the composition and the ticked benchmarks over the shared range; benchmark
@@ -171,7 +169,6 @@ private Q_SLOTS:
         QTRY_COMPARE(responder_->requests.size(), 4);
         QCOMPARE(bodyOf(responder_->requests.last())[u"base_bdids"_s].toArray(), QJsonArray({11, 13}));
         QVERIFY(bench_->toasts().isEmpty());
-        saveScreenshot(bench_->window(), u"zuhe_huice"_s);
 
         // A row that is no number: a tick sends nothing and says nothing, "确认" names the row.
         screen.setItemWeight(0, u"abc"_s);
@@ -266,8 +263,8 @@ private Q_SLOTS:
     // Against the real server and its demo indices: the list fills the dropdown and the
     // benchmarks, and a backtest of one of them is answered without an error.
     void backtestOnTheServer() {
-        services_ = std::make_unique<TestServices>();
-        Registry::find<HttpService>().init(QString::fromStdString(services_->server().baseUrl()) + u"/api"_s);
+        services_ = std::make_unique<DemoServices>();
+        Registry::find<HttpService>().init(services_->apiUrl());
         auto *page = new ZuHeHuiCePage;
         bench_->navigator().push(page);
         const Screen screen{page};
@@ -278,9 +275,13 @@ private Q_SLOTS:
         screen.add(hs300, u"60"_s);
         screen.tick(dropdown->findText(u"中证500"_s));
         screen.confirm();
-        QTest::qWait(1000);
+        auto *chart = screen.find<ShouyiChart>(u"shouyiChart"_s);
+        QTRY_COMPARE(chart->state().colums(), QStringList({u"组合"_s, u"中证500"_s}));
+        QVERIFY(chart->state().dates().size() >= 50);  // a year of weeks
+        QVERIFY(screen.chartShown());
         QVERIFY2(bench_->toasts().isEmpty(), qPrintable(bench_->toasts().join(u'|')));
-        saveScreenshot(bench_->window(), u"zuhe_huice_server"_s);
+        QTest::qWait(300);  // the lines' animation
+        saveScreenshot(bench_->window(), u"zuhe_huice"_s);
     }
 
 private:
@@ -296,7 +297,7 @@ private:
     }
 
     std::unique_ptr<TestResponder> responder_;
-    std::unique_ptr<TestServices> services_;
+    std::unique_ptr<DemoServices> services_;
     std::unique_ptr<ZhishuTestBench> bench_;
 };
 
