@@ -29,14 +29,10 @@ namespace detail {
 }
 }  // namespace detail
 
-// Starts `start` (a call that gives a task, e.g. a request) on behalf of `context`, awaits it,
-// then resumes the caller only while `context` still exists: a reply that arrives after its screen
-// closed never touches the freed screen, and a request still out when it closes is aborted. Either
-// way the caller ends with ContextGone.
-template <typename Start, typename T = typename std::invoke_result_t<Start>::value_type>
-QCoro::Task<T> guarded(QPointer<QObject> context, Start start) {
-    const char *screen = context ? context->metaObject()->className() : "a screen";
-    auto task = RequestOwner::startFor(RequestOwner(context.data()), std::move(start));
+namespace detail {
+// Awaits `task` and lets the caller go on only while `context` still exists.
+template <typename T>
+QCoro::Task<T> awaitWhileAlive(QPointer<QObject> context, const char *screen, QCoro::Task<T> task) {
     std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> result{};
     try {
         if constexpr (std::is_void_v<T>)
@@ -49,7 +45,20 @@ QCoro::Task<T> guarded(QPointer<QObject> context, Start start) {
         throw;
     }
     if (!context)
-        detail::dropLateReply(screen);
+        dropLateReply(screen);
     if constexpr (!std::is_void_v<T>)
         co_return std::move(*result);
+}
+}  // namespace detail
+
+// Starts `start` (a call that gives a task, e.g. a request) on behalf of `context`, awaits it,
+// then resumes the caller only while `context` still exists: a reply that arrives after its screen
+// closed never touches the freed screen, and a request still out when it closes is aborted. Either
+// way the caller ends with ContextGone. `start` runs here, before anything is awaited, and is never
+// kept in a coroutine frame (GCC 12 destroyed a by-value callable parameter of a coroutine twice).
+template <typename Start, typename T = typename std::invoke_result_t<Start>::value_type>
+QCoro::Task<T> guarded(QObject *context, Start &&start) {
+    const char *screen = context ? context->metaObject()->className() : "a screen";
+    QCoro::Task<T> task = RequestOwner::startFor(RequestOwner(context), std::forward<Start>(start));
+    return detail::awaitWhileAlive<T>(QPointer<QObject>(context), screen, std::move(task));
 }
