@@ -184,6 +184,18 @@ private Q_SLOTS:
         for (const QPointF &point : drawn)
             QVERIFY(point.y() >= -1e-9 && point.y() <= 1 + 1e-9);
 
+        // A flat step between two rises: the curve stays between each gap's two points, never
+        // dipping below the step or rising past the end.
+        const QList<QPointF> step{{0, 0}, {1, 1}, {2, 1.05}, {3, 3}};
+        const QList<QPointF> stepDrawn = smoothLine(step, 0.3, 8);
+        for (qsizetype gap = 0; gap + 1 < step.size(); ++gap)
+            for (int piece = 0; piece <= 8; ++piece) {
+                const qreal y = stepDrawn[gap * 8 + piece].y();
+                QVERIFY2(y >= std::min(step[gap].y(), step[gap + 1].y()) - 1e-9 &&
+                             y <= std::max(step[gap].y(), step[gap + 1].y()) + 1e-9,
+                         qPrintable(QStringLiteral("gap %1 piece %2: y %3").arg(gap).arg(piece).arg(y)));
+            }
+
         QCOMPARE(smoothLinePieces(52), 7);
         QCOMPARE(smoothLinePieces(500), 1);
         ShouyiChart weekly(chartData(52, names(1)), {});

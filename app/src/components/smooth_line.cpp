@@ -31,8 +31,14 @@ QList<QPointF> smoothLine(const QList<QPointF> &points, qreal smoothness, int pi
         const QPointF &from = points[i];
         const QPointF &to = points[i + 1];
         // The ends have one neighbour: the tangent there runs along their own gap.
-        const QPointF c1 = from + (to - points[std::max<qsizetype>(i - 1, 0)]) * (smoothness / 2);
-        const QPointF c2 = to - (points[std::min(i + 2, last)] - from) * (smoothness / 2);
+        QPointF c1 = from + (to - points[std::max<qsizetype>(i - 1, 0)]) * (smoothness / 2);
+        QPointF c2 = to - (points[std::min(i + 2, last)] - from) * (smoothness / 2);
+        // Control points within the gap's own rise keep the curve there too: it never swings past
+        // a peak or a trough, where the plot's scale would cut it off.
+        const qreal low = std::min(from.y(), to.y());
+        const qreal high = std::max(from.y(), to.y());
+        c1.setY(std::clamp(c1.y(), low, high));
+        c2.setY(std::clamp(c2.y(), low, high));
         line.append(from);
         for (int piece = 1; piece < piecesPerGap; ++piece)
             line.append(bezierAt(from, c1, c2, to, qreal(piece) / piecesPerGap));
