@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include "pages/celue_detail.h"
+#include "pages/celue_list.h"
 #include "pages/global_index_shouyili_bar_chart_view.h"
 #include "pages/home.h"
 #include "pages/html_content_page.h"
@@ -24,6 +26,8 @@ QWidget *zhishuDetail(const QVariantMap &args) {
     return new ZhishuDetailPage(args.value(QStringLiteral("code")).toString(),
                                 args.value(QStringLiteral("provider")).toString());
 }
+
+QWidget *celueDetail(const QVariantMap &args) { return new CeNueDetailPage(args.value(QStringLiteral("id")).toString()); }
 
 // Pages that are not built yet show the blank not-found page under their own route.
 QWidget *blankPage(const QVariantMap &args) { return make<UnknownRoutePage>(args); }
@@ -67,8 +71,8 @@ const QList<Route> &routeTable() {
         route("/zhishu/detail", false, zhishuDetail),
         route("/zhishu/compare", false, make<ZhishuComparePage>),
         route("/zuhe/huice", false, make<ZuHeHuiCePage>),
-        route("/celue/list"),
-        route("/celue/detail"),
+        route("/celue/list", false, make<CeNueListPage>),
+        route("/celue/detail", false, celueDetail),
         route("/global/shouyi", false, make<GlobalIndexShouyiliBarChartView>),
         route("/jizhang/account", true),
         route("/jizhang/account/detail", true),

@@ -41,7 +41,7 @@ private Q_SLOTS:
         using B = HomeState::Body;
         QTest::newRow("visitor, market") << false << 0 << int(B::MarketDashboard) << true << "HangQingDashbord";
         QTest::newRow("visitor, tools") << false << 1 << int(B::DataTools) << true << "DataToolNav";
-        QTest::newRow("visitor, strategies") << false << 2 << int(B::Strategies) << true << "UnknownRoutePage";
+        QTest::newRow("visitor, strategies") << false << 2 << int(B::Strategies) << true << "CeNueListPage";
         QTest::newRow("visitor, bookkeeping") << false << 3 << int(B::ProductIntroduction) << true
                                               << "ProductIntroduce";
         QTest::newRow("user, market") << true << 0 << int(B::MarketTabs) << false << "HangQingTabsPage";

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "components/layout/app_bar.h"
+#include "pages/celue_list.h"
 #include "pages/data_tools_nav.h"
 #include "pages/hangqing.h"
 #include "pages/hangqing_tabs_page.h"
@@ -69,6 +70,7 @@ QWidget *HomePage::createBody() const {
     case HomeState::Body::MarketTabs: return new HangQingTabsPage;
     case HomeState::Body::MarketDashboard: return new HangQingDashbord;
     case HomeState::Body::DataTools: return new DataToolNav;
+    case HomeState::Body::Strategies: return new CeNueListPage;
     case HomeState::Body::ProductIntroduction: return new ProductIntroduce;
     // Pages that come with their own screens later show the blank page until then.
     default: return new UnknownRoutePage;

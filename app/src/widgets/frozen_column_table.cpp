@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <algorithm>
@@ -36,6 +37,11 @@ FrozenColumnTable::FrozenColumnTable(QList<Column> columns, int minimumWidth, in
     frozenColumn->addWidget(frozenFoot_);
     row->addLayout(frozenColumn);
     row->addWidget(scrolling_, 1);
+    empty_ = new QLabel(this);
+    empty_->setObjectName(QStringLiteral("emptyText"));
+    empty_->setAlignment(Qt::AlignCenter);
+    empty_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    empty_->hide();
     followScrolling();
 }
 
@@ -112,6 +118,27 @@ void FrozenColumnTable::setRows(const QList<QList<Cell>> &rows) {
             tableOf(int(c))->setItem(int(r), sectionOf(int(c)), item);
         }
     }
+    placeEmptyText();
+}
+
+void FrozenColumnTable::setEmptyText(const QString &text) {
+    empty_->setText(text);
+    placeEmptyText();
+}
+
+QString FrozenColumnTable::emptyText() const { return empty_->isHidden() ? QString() : empty_->text(); }
+
+void FrozenColumnTable::setSingleLineCells() {
+    for (QTableWidget *table : {frozen_, scrolling_}) {
+        table->setWordWrap(false);
+        table->setTextElideMode(Qt::ElideRight);
+    }
+}
+
+void FrozenColumnTable::placeEmptyText() {
+    empty_->setVisible(rowCount() == 0 && !empty_->text().isEmpty());
+    empty_->setGeometry(0, rowHeight_, width(), rowHeight_);
+    empty_->raise();
 }
 
 void FrozenColumnTable::setSortIndicator(int column, bool ascending) {
@@ -152,6 +179,7 @@ QScrollBar *FrozenColumnTable::verticalScrollBar() const { return scrolling_->ve
 void FrozenColumnTable::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     layoutColumns();
+    placeEmptyText();
 }
 
 void FrozenColumnTable::layoutColumns() {

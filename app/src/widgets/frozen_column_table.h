@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <utility>
 
+class QLabel;
 class QScrollBar;
 class QTableWidget;
 class QWidget;
@@ -32,6 +33,11 @@ public:
     FrozenColumnTable(QList<Column> columns, int minimumWidth, int rowHeight, QWidget *parent = nullptr);
 
     void setRows(const QList<QList<Cell>> &rows);
+    // The text shown under the headings while the table has no rows ("" shows nothing).
+    void setEmptyText(const QString &text);
+    [[nodiscard]] QString emptyText() const;
+    // Each cell on one line, a text too long for its column cut with an ellipsis.
+    void setSingleLineCells();
     void setSortIndicator(int column, bool ascending);
     [[nodiscard]] QString text(int row, int column) const;
     [[nodiscard]] int rowCount() const;
@@ -58,6 +64,7 @@ private:
     [[nodiscard]] Qt::Alignment alignmentOf(int column) const;
     void followScrolling();
     void layoutColumns();
+    void placeEmptyText();
 
     QList<Column> columns_;
     int minimumWidth_;
@@ -65,6 +72,7 @@ private:
     QTableWidget *frozen_;
     QWidget *frozenFoot_;  // keeps the frozen rows level with the others above a sideways scroll bar
     QTableWidget *scrolling_;
+    QLabel *empty_;
     int sortColumn_ = -1;
     bool sortAscending_ = false;
 };
