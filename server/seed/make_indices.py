@@ -296,8 +296,8 @@ def digest(name, provider, category):
     return f"{name}由{maker}编制，选取{sample}证券作为样本，反映相应证券的整体表现。样本股每半年定期调整。"
 
 
-def index_entry(bdid, spec):
-    code, provider, name, secid, category, theme, count = spec
+def index_entry(bdid, row):
+    code, provider, name, secid, category, theme, count = row
     is_a_share = category in ("broad", "sector", "theme")
     entry = {
         "bdid": bdid, "code": code, "provider": provider, "name": name, "secid": secid, "category": category,
@@ -313,7 +313,7 @@ def index_entry(bdid, spec):
 
 
 def main():
-    universe = {"indices": [index_entry(bdid, spec) for bdid, spec in enumerate(INDICES, start=1)]}
+    universe = {"indices": [index_entry(bdid, row) for bdid, row in enumerate(INDICES, start=1)]}
     path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "indices.json")
     # One index a line: small enough to ship, and a diff shows which indices changed.
     lines = [json.dumps(entry, ensure_ascii=False, separators=(",", ":")) for entry in universe["indices"]]
