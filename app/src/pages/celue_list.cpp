@@ -1,12 +1,10 @@
 #include "pages/celue_list.h"
 
-#include <QPointer>
 #include <QVBoxLayout>
 
 #include "navigator.h"
 #include "pages/celue_list_state.h"
 #include "registry.h"
-#include "service/request_failed.h"
 #include "utils/theme.h"
 #include "widgets/frozen_column_table.h"
 #include "widgets/pull_to_refresh.h"
@@ -44,14 +42,8 @@ CeNueListPage::CeNueListPage(QWidget *parent) : QWidget(parent), state_(new CeNu
 }
 
 QCoro::Task<> CeNueListPage::refresh() {
-    QPointer<PullToRefresh> pull = pull_;
-    try {
-        co_await state_->_loadData();
-    } catch (const RequestFailed &) {
-        // HttpService has shown the failure; the strip closes without "刷新完成".
-        if (pull)
-            pull->refreshFailed();
-    }
+    // HttpService shows a failure; the strip then closes without "刷新完成".
+    return pull_->follow(state_->_loadData());
 }
 
 void CeNueListPage::openDetail(int row) {

@@ -1,6 +1,5 @@
 #include "pages/zhishu_list.h"
 
-#include <QPointer>
 #include <QVBoxLayout>
 
 #include "components/layout/app_bar.h"
@@ -8,7 +7,6 @@
 #include "pages/zhishu_list_state.h"
 #include "pages/zhishu_records.h"
 #include "registry.h"
-#include "service/request_failed.h"
 #include "utils/theme.h"
 #include "widgets/frozen_column_table.h"
 #include "widgets/pull_to_refresh.h"
@@ -66,14 +64,8 @@ ZhishuListPage::ZhishuListPage(QWidget *parent) : QWidget(parent), state_(new Zh
 }
 
 QCoro::Task<> ZhishuListPage::refresh() {
-    QPointer<PullToRefresh> pull = pull_;
-    try {
-        co_await state_->_loadData();
-    } catch (const RequestFailed &) {
-        // HttpService has shown the failure; the strip closes without "刷新完成".
-        if (pull)
-            pull->refreshFailed();
-    }
+    // HttpService shows a failure; the strip then closes without "刷新完成".
+    return pull_->follow(state_->_loadData());
 }
 
 void ZhishuListPage::openDetail(int row) {

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <algorithm>
+#include <exception>
 
 #include "widgets/busy_indicator.h"
 
@@ -165,6 +166,16 @@ void PullToRefresh::refreshCompleted() {
 void PullToRefresh::refreshFailed() {
     if (phase_ == Phase::Refreshing)
         setPhase(Phase::Idle, 0);
+}
+
+QCoro::Task<> PullToRefresh::follow(QCoro::Task<> reload) {
+    const QPointer<PullToRefresh> self(this);
+    try {
+        co_await std::move(reload);
+    } catch (const std::exception &) {
+        if (self)
+            self->refreshFailed();
+    }
 }
 
 void PullToRefresh::setPhase(Phase phase, int stripHeight) {

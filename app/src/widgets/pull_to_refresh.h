@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <optional>
+#include <qcoro/qcorotask.h>
 
 class BusyIndicator;
 class QLabel;
@@ -30,6 +31,9 @@ public:
     void refreshCompleted();
     // The reload failed (its failure was shown elsewhere): the strip closes at once.
     void refreshFailed();
+    // Awaits the reload a pull asked for and, when it fails, closes the strip as refreshFailed does.
+    // A reload that ends well is the owner's to report with refreshCompleted.
+    QCoro::Task<> follow(QCoro::Task<> reload);
 
 Q_SIGNALS:
     // Released far enough down: the owner reloads, then calls refreshCompleted or refreshFailed.
