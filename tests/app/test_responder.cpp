@@ -45,8 +45,11 @@ void TestResponder::reply(int status, const QByteArray &body, const QByteArray &
 }
 
 void TestResponder::readFrom(QTcpSocket *socket) {
-    QByteArray buffer = socket->property("buffer").toByteArray() + socket->readAll();
-    socket->setProperty("buffer", buffer);
+    // Appended in place: a copy of the whole buffer at every read made a large upload quadratic.
+    if (!buffers_.contains(socket))
+        connect(socket, &QObject::destroyed, this, [this, socket] { buffers_.remove(socket); });
+    QByteArray &buffer = buffers_[socket];
+    buffer.append(socket->readAll());
     const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
     if (headEnd < 0)
         return;
@@ -63,7 +66,7 @@ void TestResponder::readFrom(QTcpSocket *socket) {
     if (buffer.size() < headEnd + 4 + length)
         return;
     request.body = buffer.mid(headEnd + 4, length);
-    socket->setProperty("buffer", buffer.mid(headEnd + 4 + length));
+    buffer.remove(0, headEnd + 4 + length);
     requests.append(request);
     if (stalled_)
         return;

@@ -51,4 +51,5 @@ private:
     int answerDelayMs_ = 0;
     int readDelayMs_ = 0;
     QHash<QByteArray, QByteArray> envelopes_;
+    QHash<const QTcpSocket *, QByteArray> buffers_;  // what each connection sent and is not answered yet
 };
