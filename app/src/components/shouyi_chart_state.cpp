@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "components/chart_palette.h"
 #include "confi.h"
 #include "controller/shouyili_daterange_ctl.h"
 #include "registry.h"
@@ -14,14 +15,6 @@ namespace {
 const QString accountMode = QStringLiteral("account");
 constexpr int thinningThreshold = 500;
 constexpr int thinningStep = 5;
-constexpr qsizetype paletteSize = 12;
-
-QColor paletteColor(qsizetype i) {
-    static const QList<QColor> palette{
-        QColor(0x448AFF), QColor(0xFF5252), QColor(0x4CAF50), QColor(0xFF9800), QColor(0x009688), QColor(0xFF4081),
-        QColor(0xE040FB), QColor(0xFFC107), QColor(0x18FFFF), QColor(0x536DFE), QColor(0x673AB7), QColor(0x64FFDA)};
-    return palette[i];
-}
 
 QColor randomColor() {
     auto *random = QRandomGenerator::global();
@@ -103,7 +96,7 @@ QColor ShouyiChartState::seriesColor(int column) const { return colors_.value(co
 
 void ShouyiChartState::assignColors() {
     for (qsizetype i = colors_.size(); i < colums().size(); ++i)
-        colors_.append(i < paletteSize ? paletteColor(i) : randomColor());
+        colors_.append(i < chartPalette().size() ? chartPalette()[i] : randomColor());
 }
 
 // Found once per data set: the axes and the left titles both read it.
