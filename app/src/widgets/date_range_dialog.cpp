@@ -6,27 +6,11 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QTextCharFormat>
 #include <qcoro/qcorosignal.h>
 
-#include "utils/clock.h"
-#include "utils/theme.h"
+#include "widgets/date_picker_dialog.h"
 
 namespace {
-
-QCalendarWidget *calendar(QDate first, QDate last, QDate selected, const QString &name, QWidget *parent) {
-    auto *widget = new QCalendarWidget(parent);
-    widget->setObjectName(name);
-    widget->setDateRange(first, last);
-    widget->setSelectedDate(selected);
-    widget->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    widget->setMinimumSize(300, 240);  // room for the month and year in the navigation bar
-    QTextCharFormat today;
-    today.setForeground(theme::primary);
-    today.setFontWeight(QFont::Bold);
-    widget->setDateTextFormat(clock_now::now().date(), today);
-    return widget;
-}
 
 QString dialogTitle() { return QStringLiteral("选择日期范围"); }
 
@@ -38,8 +22,8 @@ DateRangeDialog::DateRangeDialog(QDate first, QDate last, DateRange initial, QWi
     auto *grid = new QGridLayout(this);
     grid->addWidget(new QLabel(QStringLiteral("开始日期"), this), 0, 0);
     grid->addWidget(new QLabel(QStringLiteral("结束日期"), this), 0, 1);
-    begin_ = calendar(first, last, initial.begin, QStringLiteral("rangeBegin"), this);
-    end_ = calendar(std::max(first, initial.begin), last, initial.end, QStringLiteral("rangeEnd"), this);
+    begin_ = makeCalendar(first, last, initial.begin, QStringLiteral("rangeBegin"), this);
+    end_ = makeCalendar(std::max(first, initial.begin), last, initial.end, QStringLiteral("rangeEnd"), this);
     grid->addWidget(begin_, 1, 0);
     grid->addWidget(end_, 1, 1);
     auto *buttons = new QDialogButtonBox(this);
