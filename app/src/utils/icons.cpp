@@ -144,6 +144,34 @@ void drawAssessment(QPainter &p, qreal s) {
         p.drawLine(QPointF(x * s, 0.72 * s), QPointF(x * s, top * s));
 }
 
+void drawEdit(QPainter &p, qreal s) {
+    p.drawPolygon(QPolygonF({QPointF(0.2 * s, 0.8 * s), QPointF(0.22 * s, 0.64 * s), QPointF(0.66 * s, 0.2 * s),
+                             QPointF(0.8 * s, 0.34 * s), QPointF(0.36 * s, 0.78 * s)}));
+    p.drawLine(QPointF(0.56 * s, 0.3 * s), QPointF(0.7 * s, 0.44 * s));
+}
+
+void drawDelete(QPainter &p, qreal s) {
+    p.drawLine(QPointF(0.16 * s, 0.26 * s), QPointF(0.84 * s, 0.26 * s));
+    p.drawPolyline(QPolygonF({QPointF(0.4 * s, 0.26 * s), QPointF(0.42 * s, 0.14 * s), QPointF(0.58 * s, 0.14 * s),
+                              QPointF(0.6 * s, 0.26 * s)}));
+    p.drawPolyline(QPolygonF({QPointF(0.24 * s, 0.26 * s), QPointF(0.3 * s, 0.86 * s), QPointF(0.7 * s, 0.86 * s),
+                              QPointF(0.76 * s, 0.26 * s)}));
+    for (const qreal x : {0.43, 0.57})
+        p.drawLine(QPointF(x * s, 0.4 * s), QPointF(x * s, 0.72 * s));
+}
+
+void drawAdd(QPainter &p, qreal s) {
+    p.drawLine(QPointF(0.5 * s, 0.18 * s), QPointF(0.5 * s, 0.82 * s));
+    p.drawLine(QPointF(0.18 * s, 0.5 * s), QPointF(0.82 * s, 0.5 * s));
+}
+
+void drawCalendar(QPainter &p, qreal s) {
+    p.drawRect(QRectF(0.14 * s, 0.2 * s, 0.72 * s, 0.66 * s));
+    p.drawLine(QPointF(0.14 * s, 0.38 * s), QPointF(0.86 * s, 0.38 * s));
+    for (const qreal x : {0.34, 0.66})
+        p.drawLine(QPointF(x * s, 0.1 * s), QPointF(x * s, 0.28 * s));
+}
+
 }  // namespace
 
 QPixmap iconPixmap(IconKind kind, int size, const QColor &color) {
@@ -178,6 +206,10 @@ QPixmap iconPixmap(IconKind kind, int size, const QColor &color) {
     case IconKind::DataSet: drawDataSet(p, s); break;
     case IconKind::Auto: drawAuto(p, s); break;
     case IconKind::Assessment: drawAssessment(p, s); break;
+    case IconKind::Edit: drawEdit(p, s); break;
+    case IconKind::Delete: drawDelete(p, s); break;
+    case IconKind::Add: drawAdd(p, s); break;
+    case IconKind::Calendar: drawCalendar(p, s); break;
     }
     return pixmap;
 }

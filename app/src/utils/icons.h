@@ -7,7 +7,8 @@
 // Small line icons drawn in code, so every icon has one look and any colour.
 enum class IconKind {
     Info, ImportantLabel, Tips, Back, Eye, EyeOff, Phone, Sms, Person, Login, Logout,
-    Thermometer, Table, Compare, LineChart, BarChart, Book, Article, Code, DataSet, Auto, Assessment
+    Thermometer, Table, Compare, LineChart, BarChart, Book, Article, Code, DataSet, Auto, Assessment,
+    Edit, Delete, Add, Calendar
 };
 
 QPixmap iconPixmap(IconKind kind, int size, const QColor &color);

@@ -5,7 +5,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-SideDrawer::SideDrawer(QWidget *content, int width, QWidget *over) : QWidget(over), panel_(new QWidget(this)) {
+SideDrawer::SideDrawer(QWidget *content, int width, QWidget *over, Qt::Edge edge)
+    : QWidget(over), panel_(new QWidget(this)), edge_(edge) {
     setObjectName(QStringLiteral("sideDrawer"));
     panel_->setObjectName(QStringLiteral("sideDrawerPanel"));
     panel_->setAttribute(Qt::WA_StyledBackground);
@@ -28,7 +29,8 @@ void SideDrawer::close() { hide(); }
 
 void SideDrawer::fit() {
     setGeometry(parentWidget()->rect());
-    panel_->setGeometry(0, 0, panel_->width(), height());
+    const int left = edge_ == Qt::RightEdge ? width() - panel_->width() : 0;
+    panel_->setGeometry(left, 0, panel_->width(), height());
 }
 
 void SideDrawer::mousePressEvent(QMouseEvent *event) {

@@ -2,12 +2,12 @@
 
 #include <QWidget>
 
-// A panel that slides over the left of a window, above a dimmed backdrop; a tap on the backdrop
-// closes it.
+// A panel that slides over the left (or right) of a window, above a dimmed backdrop; a tap on the
+// backdrop closes it.
 class SideDrawer : public QWidget {
     Q_OBJECT
 public:
-    SideDrawer(QWidget *content, int width, QWidget *over);
+    SideDrawer(QWidget *content, int width, QWidget *over, Qt::Edge edge = Qt::LeftEdge);
 
     void open();
     void close();
@@ -22,4 +22,5 @@ private:
     void fit();
 
     QWidget *panel_;
+    Qt::Edge edge_;
 };
