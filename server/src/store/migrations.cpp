@@ -116,6 +116,30 @@ void createStrategyTables(soci::session& sql, Dialect) {
            " computed_at BIGINT NOT NULL)";
 }
 
+// Bookkeeping: accounts, the assets they hold and the cash moved in and out of them. Amounts,
+// quantities and prices are exact decimal texts, read and written through Money on both
+// databases. Assets and transfers are removed with their account in one transaction
+// (AccountStore::remove), so their references have no cascade that could hide a forgotten table.
+void createBookkeepingTables(soci::session& sql, Dialect dialect) {
+    const std::string id = idColumn(dialect);
+    sql << "CREATE TABLE accounts (" + id +
+               ", user_id BIGINT NOT NULL REFERENCES users (id), name TEXT NOT NULL, init_amount TEXT NOT NULL,"
+               " init_amount_date TEXT NOT NULL, init_currency TEXT NOT NULL, mark TEXT NOT NULL,"
+               " created_at BIGINT NOT NULL)";
+    sql << "CREATE INDEX accounts_by_user ON accounts (user_id, id)";
+    sql << "CREATE TABLE assets (" + id +
+               ", user_id BIGINT NOT NULL REFERENCES users (id), account_id BIGINT NOT NULL REFERENCES accounts (id),"
+               " name TEXT NOT NULL, s_code TEXT NOT NULL, num TEXT NOT NULL, price TEXT NOT NULL,"
+               " item_type INTEGER NOT NULL, currency TEXT NOT NULL, secid TEXT NOT NULL, market TEXT NOT NULL,"
+               " finance_data TEXT NOT NULL, created_at BIGINT NOT NULL)";
+    sql << "CREATE INDEX assets_by_account ON assets (account_id, secid)";
+    sql << "CREATE TABLE transfers (" + id +
+               ", user_id BIGINT NOT NULL REFERENCES users (id), account_id BIGINT NOT NULL REFERENCES accounts (id),"
+               " change_type INTEGER NOT NULL, amount TEXT NOT NULL, currency TEXT NOT NULL,"
+               " create_time TEXT NOT NULL, mark TEXT NOT NULL, created_at BIGINT NOT NULL)";
+    sql << "CREATE INDEX transfers_by_account ON transfers (account_id, id)";
+}
+
 const std::vector<Migration>& migrations() {
     static const std::vector<Migration> all{
         {1, createAccountTables},
@@ -125,6 +149,7 @@ const std::vector<Migration>& migrations() {
         {5, createIndexTables},
         {6, createJobTables},
         {7, createStrategyTables},
+        {8, createBookkeepingTables},
     };
     return all;
 }

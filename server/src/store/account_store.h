@@ -1,0 +1,42 @@
+#pragma once
+
+#include "domain/money.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class Database;
+
+// What the user enters for a bookkeeping account.
+struct AccountFields {
+    std::string name;
+    Money initAmount;
+    std::string initAmountDate;  // "yyyy-MM-dd"
+    std::string initCurrency;    // "CNY", "USD" or "HKD"
+    std::string mark;
+};
+
+struct Account {
+    std::int64_t id = 0;
+    AccountFields fields;
+};
+
+// The accounts table, always within one user's accounts.
+class AccountStore {
+public:
+    explicit AccountStore(Database& database) : database_(database) {}
+
+    // The new account's id.
+    std::int64_t add(std::int64_t userId, const AccountFields& fields, std::int64_t now);
+    // False when the user has no such account.
+    bool update(std::int64_t userId, std::int64_t accountId, const AccountFields& fields);
+    // The user's accounts, oldest first.
+    std::vector<Account> list(std::int64_t userId) const;
+    // Deletes the accounts with everything that hangs on them (assets, transfers) in one
+    // transaction; false, with nothing deleted, when any of them is not the user's.
+    bool remove(std::int64_t userId, const std::vector<std::int64_t>& accountIds);
+
+private:
+    Database& database_;
+};
