@@ -7,6 +7,8 @@
 #include "pages/global_index_shouyili_bar_chart_view.h"
 #include "pages/home.h"
 #include "pages/html_content_page.h"
+#include "pages/jizhang/account.h"
+#include "pages/jizhang/account_detail.h"
 #include "pages/login/phone_login.h"
 #include "pages/unknown.h"
 #include "pages/zhishu_compare.h"
@@ -28,6 +30,10 @@ QWidget *zhishuDetail(const QVariantMap &args) {
 }
 
 QWidget *celueDetail(const QVariantMap &args) { return new CeNueDetailPage(args.value(QStringLiteral("id")).toString()); }
+
+QWidget *jizhangAccountDetail(const QVariantMap &args) {
+    return new JizhangAccountDetail(args.value(QStringLiteral("id")).toString());
+}
 
 // Pages that are not built yet show the blank not-found page under their own route.
 QWidget *blankPage(const QVariantMap &args) { return make<UnknownRoutePage>(args); }
@@ -74,8 +80,8 @@ const QList<Route> &routeTable() {
         route("/celue/list", false, make<CeNueListPage>),
         route("/celue/detail", false, celueDetail),
         route("/global/shouyi", false, make<GlobalIndexShouyiliBarChartView>),
-        route("/jizhang/account", true),
-        route("/jizhang/account/detail", true),
+        route("/jizhang/account", true, make<JizhangAccountList>),
+        route("/jizhang/account/detail", true, jizhangAccountDetail),
         route("/jizhang/account/asset_manage", true),
         route("/not_found"),
     };

@@ -172,6 +172,33 @@ void drawCalendar(QPainter &p, qreal s) {
         p.drawLine(QPointF(x * s, 0.1 * s), QPointF(x * s, 0.28 * s));
 }
 
+// Two arrows chasing each other round a circle.
+void drawCurrencyExchange(QPainter &p, qreal s) {
+    const QRectF circle(0.18 * s, 0.18 * s, 0.64 * s, 0.64 * s);
+    p.drawArc(circle, 20 * 16, 140 * 16);
+    p.drawArc(circle, 200 * 16, 140 * 16);
+    p.drawPolyline(QPolygonF({QPointF(0.68 * s, 0.3 * s), QPointF(0.8 * s, 0.4 * s), QPointF(0.9 * s, 0.28 * s)}));
+    p.drawPolyline(QPolygonF({QPointF(0.32 * s, 0.7 * s), QPointF(0.2 * s, 0.6 * s), QPointF(0.1 * s, 0.72 * s)}));
+}
+
+void drawLabel(QPainter &p, qreal s) {
+    p.drawPolygon(QPolygonF({QPointF(0.1 * s, 0.28 * s), QPointF(0.64 * s, 0.28 * s), QPointF(0.9 * s, 0.5 * s),
+                             QPointF(0.64 * s, 0.72 * s), QPointF(0.1 * s, 0.72 * s)}));
+}
+
+void drawYen(QPainter &p, qreal s) {
+    p.drawPolyline(QPolygonF({QPointF(0.25 * s, 0.15 * s), QPointF(0.5 * s, 0.5 * s), QPointF(0.75 * s, 0.15 * s)}));
+    p.drawLine(QPointF(0.5 * s, 0.5 * s), QPointF(0.5 * s, 0.88 * s));
+    p.drawLine(QPointF(0.28 * s, 0.55 * s), QPointF(0.72 * s, 0.55 * s));
+    p.drawLine(QPointF(0.28 * s, 0.7 * s), QPointF(0.72 * s, 0.7 * s));
+}
+
+// "»": onwards.
+void drawDoubleArrow(QPainter &p, qreal s) {
+    for (const qreal x : {0.2, 0.5})
+        p.drawPolyline(QPolygonF({QPointF(x * s, 0.25 * s), QPointF((x + 0.25) * s, 0.5 * s), QPointF(x * s, 0.75 * s)}));
+}
+
 }  // namespace
 
 QPixmap iconPixmap(IconKind kind, int size, const QColor &color) {
@@ -210,6 +237,10 @@ QPixmap iconPixmap(IconKind kind, int size, const QColor &color) {
     case IconKind::Delete: drawDelete(p, s); break;
     case IconKind::Add: drawAdd(p, s); break;
     case IconKind::Calendar: drawCalendar(p, s); break;
+    case IconKind::CurrencyExchange: drawCurrencyExchange(p, s); break;
+    case IconKind::Label: drawLabel(p, s); break;
+    case IconKind::Yen: drawYen(p, s); break;
+    case IconKind::DoubleArrow: drawDoubleArrow(p, s); break;
     }
     return pixmap;
 }

@@ -1,0 +1,327 @@
+#include "pages/jizhang/account_detail.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "components/layout/app_bar.h"
+#include "components/layout/expansion_title_card.h"
+#include "components/layout/title_card.h"
+#include "navigator.h"
+#include "pages/jizhang/account_detail_state.h"
+#include "pages/jizhang/account_transfer.h"
+#include "pages/jizhang/currency_dropdown.h"
+#include "registry.h"
+#include "utils/icons.h"
+#include "utils/text_style.h"
+#include "utils/theme.h"
+#include "widgets/countdown_ring.h"
+#include "widgets/long_press.h"
+#include "widgets/pull_to_refresh.h"
+#include "widgets/side_drawer.h"
+#include "widgets/tap_tooltip.h"
+
+namespace {
+
+constexpr int actionBarHeight = 45;
+constexpr int progressSize = 25;
+constexpr int signSize = 24;
+const QColor green(0x4C, 0xAF, 0x50);
+const QColor blue(0x21, 0x96, 0xF3);
+
+const QString updateHelp = QStringLiteral("国内场内资产每日16:10开始自动更新，场外资产及美股资产次日5:00开始自动更新");
+
+QLabel *label(const QString &text, int pixelSize, bool bold = false, const QString &objectName = {}) {
+    auto *result = new QLabel(text);
+    result->setObjectName(objectName);
+    setTextStyle(result, pixelSize, bold);
+    return result;
+}
+
+// A column of the totals row: its label over its figure.
+QWidget *figureColumn(const QString &title, QLabel *figure) {
+    auto *column = new QWidget;
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    layout->addWidget(label(title, 13), 0, Qt::AlignHCenter);
+    layout->addWidget(figure, 0, Qt::AlignHCenter);
+    return column;
+}
+
+QToolButton *helpSign(const QString &objectName, QWidget *parent) {
+    auto *help = new QToolButton(parent);
+    help->setObjectName(objectName);
+    help->setIcon(icon(IconKind::Tips, 18, theme::tips));
+    help->setAutoRaise(true);
+    help->setCursor(Qt::PointingHandCursor);
+    return help;
+}
+
+// The account's performance card goes here once it is built; until then, its empty state.
+QWidget *performancePlaceholder() {
+    auto *notice = label(QStringLiteral("暂无业绩数据,录入资产一周后展示收益数据"), 15, true);
+    setTextColor(notice, theme::tips);
+    notice->setAlignment(Qt::AlignCenter);
+    auto *card = new TitleCard(QStringLiteral("账户业绩表现"), notice);
+    card->setObjectName(QStringLiteral("performancePlaceholder"));
+    return card;
+}
+
+// The assets-by-tag view goes here once it is built; until then, its empty list.
+QWidget *tagAssetsPlaceholder() {
+    auto *empty = label(QStringLiteral("查无数据"), 14);
+    empty->setObjectName(QStringLiteral("tagAssetsPlaceholder"));
+    empty->setAlignment(Qt::AlignCenter);
+    empty->setContentsMargins(0, 10, 0, 10);
+    return empty;
+}
+
+}  // namespace
+
+JizhangAccountDetail::JizhangAccountDetail(const QString &accountId, QWidget *parent)
+    : QWidget(parent), state_(new JizhangAccountDetailState(accountId, this)) {
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(createAppbar(QStringLiteral("账户详细")));
+
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("pageScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *body = new QWidget;
+    QPalette sheet = body->palette();
+    sheet.setColor(QPalette::Window, theme::background);
+    body->setPalette(sheet);
+    body->setAutoFillBackground(true);
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 5, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(createSummaryCard());
+    column->addSpacing(10);
+    column->addWidget(performancePlaceholder());
+    column->addSpacing(10);
+    column->addWidget(createAssetsSection());
+    column->addSpacing(50);
+    column->addStretch();
+    scroll->setWidget(body);
+    // Built last: the strip watches every widget the list holds by now.
+    pull_ = new PullToRefresh(scroll, scroll->verticalScrollBar(), this);
+    outer->addWidget(pull_, 1);
+    outer->addWidget(createActionBar());
+    tooltip_ = new TapTooltip(this);
+
+    connect(pull_, &PullToRefresh::refreshRequested, state_, &JizhangAccountDetailState::refreshAll);
+    connect(state_, &JizhangAccountDetailState::refreshEnded, pull_, &PullToRefresh::refreshCompleted);
+    connect(state_, &JizhangAccountDetailState::changed, this, &JizhangAccountDetail::redraw);
+    redraw();
+    state_->_loadData();
+}
+
+QWidget *JizhangAccountDetail::createSummaryCard() {
+    auto *content = new QWidget;
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto *head = new QHBoxLayout;
+    head->setSpacing(4);
+    head->addWidget(label(QStringLiteral("净资产"), 16));
+    QToolButton *help = helpSign(QStringLiteral("summaryHelp"), content);
+    connect(help, &QToolButton::clicked, this,
+            [this, help] { tooltip_->showAt(updateHelp, help->mapTo(this, QPoint(help->width() / 2, 0))); });
+    head->addWidget(help);
+    eye_ = new QToolButton(content);
+    eye_->setObjectName(QStringLiteral("eye"));
+    eye_->setAutoRaise(true);
+    eye_->setCursor(Qt::PointingHandCursor);
+    connect(eye_, &QToolButton::clicked, state_, &JizhangAccountDetailState::toggleEye);
+    head->addWidget(eye_);
+    head->addStretch();
+    currency_ = new CurrecyDropDown(state_->currency(), [this](const QString &code) { state_->chooseCurrency(code); },
+                                    content);
+    currency_->setFixedWidth(80);
+    head->addWidget(currency_);
+    layout->addLayout(head);
+
+    jzc_ = label({}, 20, true, QStringLiteral("jzc"));
+    layout->addWidget(jzc_);
+    layout->addSpacing(20);
+    profit_ = label({}, 14, false, QStringLiteral("profit"));
+    total_ = label({}, 14, false, QStringLiteral("total"));
+    zfz_ = label({}, 14, false, QStringLiteral("zfz"));
+    fzl_ = label({}, 14, false, QStringLiteral("fzl"));
+    auto *figures = new QHBoxLayout;
+    figures->addWidget(figureColumn(QStringLiteral("总盈亏"), profit_), 1);
+    figures->addWidget(figureColumn(QStringLiteral("总资产"), total_), 1);
+    figures->addWidget(figureColumn(QStringLiteral("总负债"), zfz_), 1);
+    figures->addWidget(figureColumn(QStringLiteral("负债率"), fzl_), 1);
+    layout->addLayout(figures);
+
+    name_ = label({}, 15, true, QStringLiteral("accountName"));
+    return new TitleCard(QString(), content, name_);
+}
+
+QWidget *JizhangAccountDetail::createAssetsSection() {
+    noAssetsRow_ = new QWidget;
+    noAssetsRow_->setObjectName(QStringLiteral("noAssetsRow"));
+    auto *row = new QHBoxLayout(noAssetsRow_);
+    auto *hint = new QToolButton(noAssetsRow_);
+    hint->setObjectName(QStringLiteral("noAssetsHint"));
+    hint->setText(QStringLiteral("账户还没有资产,去添加资产吧"));
+    hint->setIcon(icon(IconKind::DoubleArrow, 18, theme::tips));
+    hint->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    hint->setLayoutDirection(Qt::RightToLeft);  // the sign after the text
+    hint->setAutoRaise(true);
+    hint->setCursor(Qt::PointingHandCursor);
+    setTextStyle(hint, 15, true, theme::tips);
+    connect(hint, &QToolButton::clicked, this, &JizhangAccountDetail::openAssetManage);
+    row->addWidget(hint, 0, Qt::AlignCenter);
+
+    tagAssets_ = new QWidget;
+    auto *assets = new QVBoxLayout(tagAssets_);
+    assets->setContentsMargins(0, 10, 0, 0);
+    assets->addWidget(tagAssetsPlaceholder());
+    return new ExpantionTitleCard(QStringLiteral("资产分类统计"), {noAssetsRow_, tagAssets_}, true);
+}
+
+QWidget *JizhangAccountDetail::createActionBar() {
+    auto *bar = new QWidget;
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(10, 0, 10, 0);
+    row->setSpacing(8);
+
+    update_ = new QStackedWidget(bar);
+    update_->setObjectName(QStringLiteral("updateStack"));
+    update_->addWidget(actionButton(QStringLiteral("updatePrices"), iconPixmap(IconKind::CurrencyExchange, signSize, green),
+                                    QStringLiteral("更新金融资产实时价格"), [this] { state_->updatePrices(); }));
+    progress_ = new CountdownRing(100, update_);
+    progress_->setObjectName(QStringLiteral("updateProgress"));
+    progress_->setFixedSize(progressSize, progressSize);
+    auto *ringBox = new QWidget(update_);
+    auto *ringLayout = new QHBoxLayout(ringBox);
+    ringLayout->setContentsMargins(0, 0, 0, 0);
+    ringLayout->addWidget(progress_, 0, Qt::AlignCenter);
+    update_->addWidget(ringBox);
+    update_->setFixedWidth(40);
+    row->addWidget(update_);
+    row->addWidget(actionButton(QStringLiteral("tagManage"), iconPixmap(IconKind::Label, signSize, blue),
+                                QStringLiteral("标签管理"),
+                                [this] { openDrawer(JizhangAccountDetailState::tagManageDrawer); }));
+    row->addWidget(actionButton(QStringLiteral("transfer"), iconPixmap(IconKind::Yen, signSize, theme::text),
+                                QStringLiteral("账户资金转入转出"),
+                                [this] { openDrawer(JizhangAccountDetailState::transferDrawer); }));
+    row->addWidget(actionButton(QStringLiteral("assetManage"), iconPixmap(IconKind::Assessment, signSize, theme::primary),
+                                QStringLiteral("账户资产管理"), [this] { openAssetManage(); }));
+    row->addSpacing(30);
+    QToolButton *help = helpSign(QStringLiteral("actionHelp"), bar);
+    connect(help, &QToolButton::clicked, this, [this, help] {
+        tooltip_->showAt(QStringLiteral("长按图标获取操作提示"), help->mapTo(this, QPoint(help->width() / 2, 0)));
+    });
+    row->addWidget(help);
+    row->addStretch();
+
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("actionBar"));
+    scroll->setWidget(bar);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFixedHeight(actionBarHeight);
+    return scroll;
+}
+
+QToolButton *JizhangAccountDetail::actionButton(const QString &objectName, QPixmap sign, const QString &tooltip,
+                                                std::function<void()> action) {
+    auto *button = new QToolButton;
+    button->setObjectName(objectName);
+    button->setIcon(sign);
+    button->setIconSize(QSize(signSize, signSize));
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    connect(button, &QToolButton::clicked, this, std::move(action));
+    connect(new LongPress(button), &LongPress::longPressed, this, [this, button, tooltip] {
+        // Released no longer down, the press that showed the tip does not also run the action.
+        button->setDown(false);
+        tooltip_->showAt(tooltip, button->mapTo(this, QPoint(button->width() / 2, 0)));
+    });
+    return button;
+}
+
+QWidget *JizhangAccountDetail::createTransferDrawer() {
+    auto *panel = new ZichanAccountTrasfer(state_->accountId());
+    connect(panel, &ZichanAccountTrasfer::cancelRequested, this, [this] {
+        if (drawer_)
+            drawer_->close();
+    });
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("transferScroll"));
+    scroll->setWidget(panel);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return scroll;
+}
+
+// Tag management comes with its own screen; until then the drawer is empty.
+QWidget *JizhangAccountDetail::createManageTagDrawer() {
+    auto *empty = new QWidget;
+    empty->setObjectName(QStringLiteral("tagManagePlaceholder"));
+    return empty;
+}
+
+void JizhangAccountDetail::openDrawer(const QString &mode) {
+    state_->setDrawerMode(mode);
+    auto *content = new QWidget;
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->addWidget(mode == JizhangAccountDetailState::transferDrawer ? createTransferDrawer()
+                                                                         : createManageTagDrawer());
+    drawer_ = new SideDrawer(content, drawerWidth, this, Qt::RightEdge);
+    drawer_->setObjectName(QStringLiteral("detailDrawer"));
+    // Closing discards the content; the next opening builds it afresh.
+    drawer_->installEventFilter(this);
+    drawer_->open();
+}
+
+SideDrawer *JizhangAccountDetail::drawer() const { return drawer_; }
+
+bool JizhangAccountDetail::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == drawer_ && event->type() == QEvent::Hide)
+        drawer_->deleteLater();
+    return QWidget::eventFilter(watched, event);
+}
+
+void JizhangAccountDetail::openAssetManage() {
+    const QPointer<JizhangAccountDetail> self(this);
+    Registry::find<Navigator>().toNamed(QStringLiteral("/jizhang/account/asset_manage"),
+                                        {{QStringLiteral("account_id"), state_->accountId()}},
+                                        [self](const QVariant &result) {
+                                            if (self && result.isValid())
+                                                self->state_->refreshAll();
+                                        });
+}
+
+void JizhangAccountDetail::redraw() {
+    name_->setText(state_->summary().value(QStringLiteral("name")).toString());
+    eye_->setIcon(icon(state_->eyeShown() ? IconKind::Eye : IconKind::EyeOff, 20, theme::text));
+    currency_->setValue(state_->currency());
+    jzc_->setText(state_->shown(QStringLiteral("jzc")));
+    const JizhangAccountDetailState::ProfitText profit = JizhangAccountDetailState::getZykText(state_->shown(QStringLiteral("yk")));
+    profit_->setText(profit.text);
+    setTextStyle(profit_, 14, profit.color.isValid(), profit.color.isValid() ? profit.color : theme::text);
+    total_->setText(state_->shown(QStringLiteral("total")));
+    zfz_->setText(state_->shown(QStringLiteral("zfz")));
+    fzl_->setText(state_->shown(QStringLiteral("fzl")));
+    noAssetsRow_->setVisible(!state_->hasAssets());
+    tagAssets_->setVisible(state_->hasAssets());
+    update_->setCurrentIndex(state_->updating() ? 1 : 0);
+    progress_->setValue(qRound(state_->progress() * 100));
+}

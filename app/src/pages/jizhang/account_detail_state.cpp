@@ -1,0 +1,123 @@
+#include "pages/jizhang/account_detail_state.h"
+
+#include <QJsonArray>
+#include <span>
+
+#include "pages/zhishu_records.h"
+#include "registry.h"
+#include "service/eastmoney_api.h"
+#include "service/http_service.h"
+#include "utils/guarded.h"
+#include "utils/show_toast.h"
+#include "utils/utils.h"
+
+namespace {
+
+const QColor profitColor(0xF4, 0x43, 0x36);
+const QColor lossColor(0x4C, 0xAF, 0x50);
+
+// The figures that the eye masks; each keeps its received value under its name and "_back". All
+// but the last, the profit, come at the top of the summary.
+const QLatin1String maskedFigures[] = {QLatin1String("jzc"), QLatin1String("total"), QLatin1String("zfz"),
+                                       QLatin1String("fzl"), QLatin1String("yk")};
+const auto receivedFigures = std::span(maskedFigures).first<4>();
+
+QString backKey(QLatin1String figure) { return figure + QLatin1String("_back"); }
+
+HttpService &http() { return Registry::find<HttpService>(); }
+
+}  // namespace
+
+JizhangAccountDetailState::JizhangAccountDetailState(QString accountId, QObject *parent)
+    : QObject(parent), accountId_(std::move(accountId)) {}
+
+void JizhangAccountDetailState::_loadData() { _loadAccountInfo({}); }
+
+QCoro::Task<> JizhangAccountDetailState::_loadAccountInfo(QString currency) {
+    // Without a currency the backend wants the key alone ("?currency"): a null value sends no "=".
+    const QVariantMap query{{QStringLiteral("currency"), currency.isEmpty() ? QVariant() : QVariant(currency)}};
+    const QString path = QStringLiteral("/jizhang/accounts/get/") + accountId_;
+    QJsonObject reply = (co_await guarded(this, [&] { return http().get(path, query); })).toObject();
+    if (currency.isEmpty())
+        currency_ = reply.value(QStringLiteral("init_currency")).toString();
+    assetsTotal_ = zhishu::valueText(reply.value(QStringLiteral("total")));
+    for (const QLatin1String figure : receivedFigures)
+        reply.insert(backKey(figure), reply.value(figure));
+    const QJsonValue yk = reply.value(QStringLiteral("shouyi"))[QStringLiteral("shouyi")];
+    reply.insert(QStringLiteral("yk_back"), yk.isUndefined() || yk.isNull() ? QJsonValue(QStringLiteral("0")) : yk);
+    summary_ = reply;
+    switchAccountMoney();
+}
+
+void JizhangAccountDetailState::switchAccountMoney() {
+    for (const QLatin1String figure : maskedFigures)
+        summary_.insert(figure, eyeShown_ ? summary_.value(backKey(figure)) : QJsonValue(mask));
+    Q_EMIT changed();
+}
+
+void JizhangAccountDetailState::chooseCurrency(const QString &code) {
+    currency_ = code;
+    _loadAccountInfo(code);
+}
+
+void JizhangAccountDetailState::toggleEye() {
+    eyeShown_ = !eyeShown_;
+    switchAccountMoney();
+}
+
+QCoro::Task<> JizhangAccountDetailState::updatePrices() {
+    updating_ = true;
+    Q_EMIT changed();
+    QJsonArray records = (co_await guarded(this, [this] {
+                             return http().get(QStringLiteral("/jizhang/assets/all_secids/") + accountId_);
+                         })).toArray();
+    if (records.isEmpty()) {
+        progress_ = 1.0;
+        updating_ = false;
+        showToastForAllPlatform(QStringLiteral("该账户无金融类资产"), 2);
+        Q_EMIT changed();
+        co_return;
+    }
+    // One security at a time: the market-data service is never asked in parallel.
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        QJsonObject record = records.at(i).toObject();
+        const QString secid = record.value(QStringLiteral("secid")).toString();
+        const QString price = co_await guarded(this, [&] { return query_finance_item_price(secid); });
+        progress_ = double(i + 1) / double(records.size());
+        record.insert(QStringLiteral("price"), price);
+        records.replace(i, record);
+        Q_EMIT changed();
+    }
+    co_await guarded(this, [&] {
+        return http().post(QStringLiteral("/jizhang/assets/update_all_price/") + accountId_, records);
+    });
+    updating_ = false;
+    showToastForAllPlatform(QStringLiteral("更新金融类资产实时价格完成"), 2);
+    Q_EMIT changed();
+    co_await _loadAccountInfo(currency_);
+}
+
+void JizhangAccountDetailState::refreshAll() {
+    _loadData();
+    Q_EMIT refreshEnded();
+}
+
+void JizhangAccountDetailState::setDrawerMode(const QString &mode) {
+    drawerMode_ = mode;
+    Q_EMIT changed();
+}
+
+JizhangAccountDetailState::ProfitText JizhangAccountDetailState::getZykText(const QString &yk) {
+    if (yk == QLatin1String("0") || yk.startsWith(QLatin1Char('*')))
+        return {yk, QColor()};
+    if (yk.toDouble() > 0)
+        return {QLatin1Char('+') + yk, profitColor};
+    return {yk, lossColor};
+}
+
+QString JizhangAccountDetailState::shown(const QString &key) const {
+    const QJsonValue value = summary_.value(key);
+    return value.isUndefined() || value.isNull() ? QStringLiteral("0") : zhishu::valueText(value);
+}
+
+bool JizhangAccountDetailState::hasAssets() const { return getDoubleFrom(assetsTotal_) > 0; }

@@ -1,0 +1,300 @@
+#include "pages/jizhang/account_transfer.h"
+
+#include <QHBoxLayout>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "components/form_field.h"
+#include "components/layout/card_head.h"
+#include "confi.h"
+#include "pages/jizhang/account_transfer_state.h"
+#include "pages/jizhang/currency_dropdown.h"
+#include "pages/zhishu_records.h"
+#include "utils/clock.h"
+#include "utils/icons.h"
+#include "utils/string_extensions.h"
+#include "utils/text_style.h"
+#include "utils/theme.h"
+#include "widgets/date_picker_dialog.h"
+#include "widgets/joined_toggle_buttons.h"
+#include "widgets/long_press.h"
+#include "widgets/tap_tooltip.h"
+
+namespace {
+
+const QColor blue(0x21, 0x96, 0xF3);
+const QColor blueAccent(0x44, 0x8A, 0xFF);
+const QDate firstPickable(1990, 1, 1);
+constexpr int labelWidth = 40;
+
+QLabel *heading(const QString &text, const QColor &color) {
+    auto *label = new QLabel(text);
+    setTextStyle(label, 16, true, color);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+// A form row: its name at the start, then the field.
+QWidget *formRow(const QString &name, QWidget *field) {
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 6, 0, 6);
+    auto *label = new QLabel(name, row);
+    label->setFixedWidth(labelWidth);
+    layout->addWidget(label, 0, Qt::AlignTop | Qt::AlignLeft);
+    layout->addWidget(field, 1);
+    return row;
+}
+
+QHBoxLayout *centredRow() {
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    return row;
+}
+
+// One recorded transfer: its direction, the amount with the currency's name over the remark, and
+// the date at the end.
+QWidget *recordEntry(const QJsonObject &record) {
+    auto *entry = new QWidget;
+    entry->setObjectName(QStringLiteral("transferRecord"));
+    auto *row = new QHBoxLayout(entry);
+    row->setContentsMargins(0, 6, 0, 6);
+    const bool in = record.value(QStringLiteral("change_type")).toInt() == 1;
+    auto *direction = new QLabel(in ? QStringLiteral("转入") : QStringLiteral("转出"), entry);
+    direction->setObjectName(QStringLiteral("recordDirection"));
+    setTextStyle(direction, 14, true, in ? theme::primary : blue);
+    row->addWidget(direction);
+    row->addSpacing(12);
+
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto *title = new QLabel(zhishu::valueText(record.value(QStringLiteral("amount"))) + QStringLiteral("  ") +
+                                 StringUtils::currencyName(record.value(QStringLiteral("currency")).toString()),
+                             entry);
+    title->setObjectName(QStringLiteral("recordTitle"));
+    setTextStyle(title, 12, true);
+    texts->addWidget(title);
+    const QString mark = record.value(QStringLiteral("mark")).toString();
+    if (!mark.isEmpty()) {
+        auto *subtitle = new QLabel(mark, entry);
+        subtitle->setObjectName(QStringLiteral("recordMark"));
+        subtitle->setWordWrap(true);
+        setTextStyle(subtitle, 11);
+        texts->addWidget(subtitle);
+    }
+    row->addLayout(texts, 1);
+    auto *date = new QLabel(record.value(QStringLiteral("create_time")).toString(), entry);
+    date->setObjectName(QStringLiteral("recordDate"));
+    row->addWidget(date);
+    return entry;
+}
+
+}  // namespace
+
+ZichanAccountTrasfer::ZichanAccountTrasfer(const QString &accountId, QWidget *parent)
+    : QWidget(parent), state_(new ZichanAccountTrasferState(accountId, this)) {
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(heading(QStringLiteral("账户资金转入/转出"), blueAccent));
+    layout->addSpacing(25);
+    direction_ = new JoinedToggleButtons({QStringLiteral("转入"), QStringLiteral("转出")}, state_->direction(), 14, this);
+    direction_->setObjectName(QStringLiteral("directionSwitch"));
+    connect(direction_, &JoinedToggleButtons::pressed, state_, &ZichanAccountTrasferState::setDirection);
+    layout->addWidget(direction_);
+    layout->addSpacing(10);
+    layout->addWidget(createForm());
+    layout->addSpacing(15);
+    layout->addWidget(horizontalRule(this));
+    layout->addSpacing(20);
+    layout->addWidget(heading(QStringLiteral("转账记录查询"), blue));
+    layout->addSpacing(20);
+    layout->addWidget(createQuery());
+    layout->addSpacing(20);
+
+    records_ = new QWidget(this);
+    auto *records = new QVBoxLayout(records_);
+    records->setContentsMargins(0, 0, 0, 0);
+    records->setSpacing(0);
+    helpRow_ = new QWidget(records_);
+    auto *help = new QToolButton(helpRow_);
+    help->setObjectName(QStringLiteral("recordsHelp"));
+    help->setIcon(icon(IconKind::Tips, 18, theme::tips));
+    help->setAutoRaise(true);
+    auto *helpLayout = new QHBoxLayout(helpRow_);
+    helpLayout->setContentsMargins(0, 0, 0, 0);
+    helpLayout->addStretch();
+    helpLayout->addWidget(help);
+    records->addWidget(helpRow_);
+    recordRows_ = new QVBoxLayout;
+    recordRows_->setSpacing(0);
+    records->addLayout(recordRows_);
+    loadMore_ = new QPushButton(QStringLiteral("点击加载更多"), records_);
+    loadMore_->setObjectName(QStringLiteral("loadMore"));
+    loadMore_->setFlat(true);
+    loadMore_->setCursor(Qt::PointingHandCursor);
+    setTextStyle(loadMore_, 12, false, blue);
+    connect(loadMore_, &QPushButton::clicked, state_, &ZichanAccountTrasferState::load_more);
+    records->addWidget(loadMore_, 0, Qt::AlignHCenter);
+    empty_ = new QLabel(QStringLiteral("查无数据~"), records_);
+    empty_->setObjectName(QStringLiteral("recordsEmpty"));
+    setTextStyle(empty_, 12);
+    records->addWidget(empty_, 0, Qt::AlignHCenter);
+    layout->addWidget(records_);
+    layout->addStretch();
+
+    tooltip_ = new TapTooltip(this);
+    connect(help, &QToolButton::clicked, this, [this, help] {
+        tooltip_->showAt(QStringLiteral("长按列表可删除"), help->mapTo(this, QPoint(help->width() / 2, 0)));
+    });
+    connect(state_, &ZichanAccountTrasferState::amountRefused, this,
+            [this](const QString &message) { showFieldError(amountError_, message); });
+    connect(state_, &ZichanAccountTrasferState::changed, this, &ZichanAccountTrasfer::redraw);
+    redraw();
+    state_->_loadListPage(0);
+}
+
+QWidget *ZichanAccountTrasfer::createForm() {
+    auto *form = new QWidget(this);
+    auto *layout = new QVBoxLayout(form);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    const FormField amount = makeFormField(QStringLiteral("请输入金额"), 10, QStringLiteral("amount"));
+    amount_ = amount.edit;
+    amountError_ = amount.error;
+    amount_->setFixedHeight(50);
+    amount_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    connect(amount_, &QLineEdit::textEdited, state_, &ZichanAccountTrasferState::setAmount);
+    layout->addWidget(formRow(QStringLiteral("金额"), amount.box));
+    layout->addWidget(horizontalRule(form));
+
+    currency_ = new CurrecyDropDown(state_->currency(), [this](const QString &code) { state_->setCurrency(code); });
+    layout->addWidget(formRow(QStringLiteral("货币"), currency_));
+    layout->addWidget(horizontalRule(form));
+
+    date_ = new QLineEdit;
+    date_->setObjectName(QStringLiteral("date"));
+    layout->addWidget(formRow(QStringLiteral("日期"),
+                              dateField(date_, QStringLiteral("pickDate"), [] { return clock_now::now().date(); },
+                                        [this](const QString &text) { state_->setDate(text); })));
+    layout->addWidget(horizontalRule(form));
+
+    remark_ = new QLineEdit;
+    remark_->setObjectName(QStringLiteral("remark"));
+    remark_->setPlaceholderText(QStringLiteral("备注"));
+    remark_->setMaxLength(100);
+    remark_->setMinimumHeight(35);
+    connect(remark_, &QLineEdit::textEdited, state_, &ZichanAccountTrasferState::setRemark);
+    layout->addWidget(formRow(QStringLiteral("备注"), remark_));
+    layout->addSpacing(25);
+
+    QHBoxLayout *buttons = centredRow();
+    auto *save = new QPushButton(QStringLiteral("保存"), form);
+    save->setObjectName(QStringLiteral("save"));
+    connect(save, &QPushButton::clicked, this, [this] {
+        showFieldError(amountError_, {});
+        state_->save();
+    });
+    buttons->addWidget(save);
+    auto *cancel = new QPushButton(QStringLiteral("取消"), form);
+    cancel->setObjectName(QStringLiteral("cancel"));
+    cancel->setFlat(true);
+    connect(cancel, &QPushButton::clicked, this, &ZichanAccountTrasfer::cancelRequested);
+    buttons->addWidget(cancel);
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    return form;
+}
+
+QWidget *ZichanAccountTrasfer::createQuery() {
+    auto *query = new QWidget(this);
+    auto *layout = new QVBoxLayout(query);
+    layout->setContentsMargins(0, 0, 0, 0);
+    beginDate_ = new QLineEdit;
+    beginDate_->setObjectName(QStringLiteral("beginDate"));
+    layout->addWidget(formRow(QStringLiteral("开始日期"),
+                              dateField(beginDate_, QStringLiteral("pickBegin"), [this] { return state_->defaultBegin(); },
+                                        [this](const QString &text) { state_->setBeginDate(text); })));
+    endDate_ = new QLineEdit;
+    endDate_->setObjectName(QStringLiteral("endDate"));
+    layout->addWidget(formRow(QStringLiteral("结束日期"),
+                              dateField(endDate_, QStringLiteral("pickEnd"), [] { return clock_now::now().date(); },
+                                        [this](const QString &text) { state_->setEndDate(text); })));
+    QHBoxLayout *buttons = centredRow();
+    auto *search = new QPushButton(QStringLiteral("查询"), query);
+    search->setObjectName(QStringLiteral("search"));
+    connect(search, &QPushButton::clicked, this, [this] { state_->_loadListPage(0); });
+    buttons->addWidget(search);
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    return query;
+}
+
+QWidget *ZichanAccountTrasfer::dateField(QLineEdit *field, const QString &name, std::function<QDate()> shownFirst,
+                                         std::function<void(const QString &)> onPicked) {
+    auto *box = new QWidget;
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    field->setReadOnly(true);
+    field->setFixedHeight(35);
+    row->addWidget(field, 1);
+    auto *calendar = new QToolButton(box);
+    calendar->setObjectName(name);
+    calendar->setIcon(icon(IconKind::Calendar, 20, theme::primary));
+    calendar->setAutoRaise(true);
+    calendar->setCursor(Qt::PointingHandCursor);
+    connect(calendar, &QToolButton::clicked, this,
+            [this, shownFirst, onPicked] { pickDate(shownFirst(), onPicked); });
+    row->addWidget(calendar);
+    return box;
+}
+
+QCoro::Task<> ZichanAccountTrasfer::pickDate(QDate shownFirst, std::function<void(const QString &)> onPicked) {
+    const QPointer<ZichanAccountTrasfer> self(this);
+    const std::optional<QDate> picked =
+        co_await DatePickerDialog::pick(this, firstPickable, clock_now::now().date(), shownFirst);
+    if (self && picked)
+        onPicked(picked->toString(confi::inputFormat));
+}
+
+void ZichanAccountTrasfer::redraw() {
+    direction_->setSelected(state_->direction());
+    // Only texts the state changed are written back, so typing keeps its cursor.
+    const auto sync = [](QLineEdit *field, const QString &text) {
+        if (field->text() != text)
+            field->setText(text);
+    };
+    sync(amount_, state_->amount());
+    sync(remark_, state_->remark());
+    sync(date_, state_->date());
+    sync(beginDate_, state_->beginDate());
+    sync(endDate_, state_->endDate());
+    currency_->setValue(state_->currency());
+    redrawRecords();
+}
+
+void ZichanAccountTrasfer::redrawRecords() {
+    while (QLayoutItem *item = recordRows_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const QJsonArray &records = state_->records();
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        if (i > 0)
+            recordRows_->addWidget(horizontalRule(records_));
+        const QJsonObject record = records.at(i).toObject();
+        QWidget *entry = recordEntry(record);
+        const qint64 id = record.value(QStringLiteral("id")).toVariant().toLongLong();
+        connect(new LongPress(entry), &LongPress::longPressed, state_, [this, id] { state_->removeItem(id); });
+        recordRows_->addWidget(entry);
+    }
+    helpRow_->setVisible(!records.isEmpty());
+    loadMore_->setVisible(!records.isEmpty() && state_->hasNext());
+    empty_->setVisible(records.isEmpty());
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <qcoro/qcorotask.h>
+
+class CurrecyDropDown;
+class JoinedToggleButtons;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+class TapTooltip;
+class ZichanAccountTrasferState;
+
+// "账户资金转入/转出", the panel of the account detail's side drawer: the form of a transfer into or
+// out of the account, and the account's transfers between two dates, deleted by a long press.
+class ZichanAccountTrasfer : public QWidget {
+    Q_OBJECT
+public:
+    explicit ZichanAccountTrasfer(const QString &accountId, QWidget *parent = nullptr);
+
+    [[nodiscard]] ZichanAccountTrasferState &state() const { return *state_; }
+
+Q_SIGNALS:
+    // "取消": the drawer holding the panel closes.
+    void cancelRequested();
+
+private:
+    QWidget *createForm();
+    QWidget *createQuery();
+    // A read-only date field with its calendar button, which opens the picker on `shownFirst()`.
+    QWidget *dateField(QLineEdit *field, const QString &name, std::function<QDate()> shownFirst,
+                       std::function<void(const QString &)> onPicked);
+    QCoro::Task<> pickDate(QDate shownFirst, std::function<void(const QString &)> onPicked);
+    void redraw();
+    void redrawRecords();
+
+    ZichanAccountTrasferState *state_;
+    TapTooltip *tooltip_;
+    JoinedToggleButtons *direction_ = nullptr;
+    QLineEdit *amount_ = nullptr;
+    QLabel *amountError_ = nullptr;
+    CurrecyDropDown *currency_ = nullptr;
+    QLineEdit *date_ = nullptr;
+    QLineEdit *remark_ = nullptr;
+    QLineEdit *beginDate_ = nullptr;
+    QLineEdit *endDate_ = nullptr;
+    QWidget *records_ = nullptr;
+    QWidget *helpRow_ = nullptr;
+    QVBoxLayout *recordRows_ = nullptr;
+    QPushButton *loadMore_ = nullptr;
+    QLabel *empty_ = nullptr;
+};
