@@ -1,6 +1,8 @@
 #include "domain/money.h"
 
+#include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
