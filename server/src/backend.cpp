@@ -59,6 +59,8 @@ Backend::Backend(const ServerOptions& options, Database& database)
       jobIndices_(jobDatabase_),
       jobStrategyResults_(jobDatabase_),
       strategyJob_(jobIndices_, jobIndexPrices_, jobStrategyResults_, clock_),
+      jobFxRates_(jobDatabase_),
+      fxRateJob_(jobFxRates_, market_, clock_),
       scheduler_(jobStore_, clock_) {
     authApi_.registerRoutes(router_, options.apiPrefix);
     systemApi_.registerRoutes(router_, options.apiPrefix);
@@ -68,4 +70,5 @@ Backend::Backend(const ServerOptions& options, Database& database)
     strategyApi_.registerRoutes(router_, options.apiPrefix);
     scheduler_.add(strategyJob_.after(indexPriceJob_.job()));
     scheduler_.add(strategyJob_.job());
+    scheduler_.add(fxRateJob_.job());
 }

@@ -14,12 +14,14 @@
 #include "api/user_center_api.h"
 #include "domain/clock.h"
 #include "http/router.h"
+#include "jobs/fx_rate_job.h"
 #include "jobs/index_price_job.h"
 #include "jobs/scheduler.h"
 #include "jobs/strategy_job.h"
 #include "market/market_client.h"
 #include "store/content_store.h"
 #include "store/database.h"
+#include "store/fx_rate_store.h"
 #include "store/index_price_store.h"
 #include "store/index_store.h"
 #include "store/job_store.h"
@@ -79,5 +81,7 @@ private:
     IndexStore jobIndices_;
     StrategyStore jobStrategyResults_;
     StrategyJob strategyJob_;
+    FxRateStore jobFxRates_;
+    FxRateJob fxRateJob_;
     Scheduler scheduler_;  // last: its runs stop before what they use goes
 };

@@ -93,6 +93,7 @@ void addIndicesAndFutures(std::vector<CatalogueEntry>& out) {
         future("103.TY00Y", "10年期美国国债", InstrumentKind::BondFuture, 110, AssetClass::Bond),
         future("104.CN00Y", "A50期指当月连续", InstrumentKind::Commodity, 12500, AssetClass::BroadEquity),
         {"133.USDCNH", "USDCNH", "美元兑离岸人民币", InstrumentKind::Fx, "Forex", "外汇", 7.2, AssetClass::Currency},
+        {"133.HKDCNH", "HKDCNH", "港币兑离岸人民币", InstrumentKind::Fx, "Forex", "外汇", 0.92, AssetClass::Currency},
     });
 }
 

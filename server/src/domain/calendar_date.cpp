@@ -1,5 +1,6 @@
 #include "domain/calendar_date.h"
 
+#include <ctime>
 
 std::optional<std::chrono::sys_days> parseIsoDate(std::string_view text) {
     if (text.size() != 10 || text[4] != '-' || text[7] != '-') {
@@ -37,4 +38,12 @@ std::string isoDate(std::chrono::sys_days day) {
     digits(text.data() + 5, unsigned(date.month()), 2);
     digits(text.data() + 8, unsigned(date.day()), 2);
     return text;
+}
+
+std::chrono::sys_days localDate(std::int64_t secondsSince1970) {
+    const std::time_t time = secondsSince1970;
+    std::tm local{};
+    ::localtime_r(&time, &local);
+    using namespace std::chrono;
+    return sys_days{year{local.tm_year + 1900} / month{unsigned(local.tm_mon + 1)} / day{unsigned(local.tm_mday)}};
 }

@@ -10,6 +10,7 @@
 #include <charconv>
 #include <chrono>
 #include <optional>
+#include <set>
 
 namespace {
 
@@ -123,9 +124,32 @@ DailyKline parseKline(const std::string& text) {
     return {std::string(fields[0]), std::string(fields[2])};
 }
 
+// The price of a quote record as a plain decimal text: the number as the reply wrote it, which
+// for a double is its shortest form that reads back the same. Anything else, exponent forms
+// included, is no readable price.
+std::optional<std::string> quotePrice(const nlohmann::json& value) {
+    if (!value.is_number()) {
+        return std::nullopt;
+    }
+    std::string text = value.dump();
+    const bool plain = !text.empty() && text.find_first_not_of("-.0123456789") == std::string::npos;
+    return plain ? std::optional(std::move(text)) : std::nullopt;
+}
+
+// "133.USDCNH" from a quote record's market number (`f13`) and code (`f12`).
+std::optional<std::string> quoteSecurityId(const nlohmann::json& record) {
+    const auto market = record.find("f13");
+    const auto code = record.find("f12");
+    if (market == record.end() || code == record.end() || !market->is_number_unsigned() || !code->is_string()) {
+        return std::nullopt;
+    }
+    return std::to_string(market->get<unsigned>()) + "." + code->get<std::string>();
+}
+
 } // namespace
 
-MarketClient::MarketClient(const MarketHosts& hosts) : history_(parseOrigin(hosts.history)), token_(hosts.token) {}
+MarketClient::MarketClient(const MarketHosts& hosts)
+    : quote_(parseOrigin(hosts.quote)), history_(parseOrigin(hosts.history)), token_(hosts.token) {}
 
 std::string MarketClient::get(const HttpUrl& origin, const std::string& target) {
     const std::string request = "GET " + target + " HTTP/1.1\r\nHost: " + OutgoingHttp::hostHeader(origin) +
@@ -173,4 +197,46 @@ std::vector<DailyKline> MarketClient::dailyKlines(const std::string& secid, cons
         klines.push_back(parseKline(kline.get<std::string>()));
     }
     return klines;
+}
+
+std::map<std::string, std::string> MarketClient::latestPrices(const std::vector<std::string>& secids) {
+    std::map<std::string, std::string> prices;
+    for (std::size_t start = 0; start < secids.size(); start += batchSize) {
+        const auto end = secids.begin() + static_cast<std::ptrdiff_t>(std::min(secids.size(), start + batchSize));
+        fetchPrices({secids.begin() + static_cast<std::ptrdiff_t>(start), end}, prices);
+    }
+    return prices;
+}
+
+void MarketClient::fetchPrices(const std::vector<std::string>& secids, std::map<std::string, std::string>& prices) {
+    std::string joined;
+    for (const std::string& secid : secids) {
+        checkSecurityId(secid);
+        joined += (joined.empty() ? "" : ",") + secid;
+    }
+    const std::string target =
+        "/api/qt/ulist.np/get?fltt=2&fields=f2,f3,f4,f12,f13,f14&secids=" + joined + "&_=" + millisecondsNow();
+    const auto reply = nlohmann::json::parse(get(quote_, target), nullptr, false);
+    if (!reply.is_object() || !reply.contains("data")) {
+        throw MarketError("quote reply without data");
+    }
+    // `data` without `diff` is the service's "none of these ids".
+    const auto& data = reply["data"];
+    if (data.is_null() || (data.is_object() && !data.contains("diff"))) {
+        return;
+    }
+    if (!data.is_object() || !data["diff"].is_array()) {
+        throw MarketError("quote reply whose data holds no list");
+    }
+    const std::set<std::string> asked(secids.begin(), secids.end());
+    for (const auto& record : data["diff"]) {
+        if (!record.is_object() || !record.contains("f2")) {
+            continue;
+        }
+        const auto secid = quoteSecurityId(record);
+        const auto price = quotePrice(record["f2"]);
+        if (secid && price && asked.contains(*secid)) {
+            prices[*secid] = *price;
+        }
+    }
 }

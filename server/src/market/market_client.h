@@ -3,6 +3,7 @@
 #include "net/outgoing_http.h"
 #include "options/http_url.h"
 
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -36,9 +37,20 @@ public:
     std::vector<DailyKline> dailyKlines(const std::string& secid, const std::string& begin, const std::string& end,
                                         int limit);
 
+    // The latest price of each of `secids` as a plain decimal text, asked for in requests of at
+    // most `batchSize` ids. An id the service does not list, or lists without a readable price
+    // ("-", a text, a record without its code), is left out of the result. Throws MarketError
+    // when a request fails or its reply has no `data`.
+    static constexpr std::size_t batchSize = 100;
+    std::map<std::string, std::string> latestPrices(const std::vector<std::string>& secids);
+
 private:
     std::string get(const HttpUrl& origin, const std::string& target);
 
+    // Asks for one batch and adds the prices it lists to `prices`.
+    void fetchPrices(const std::vector<std::string>& secids, std::map<std::string, std::string>& prices);
+
+    HttpUrl quote_;
     HttpUrl history_;
     std::string token_;
     OutgoingHttp http_;

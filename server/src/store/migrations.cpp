@@ -140,6 +140,15 @@ void createBookkeepingTables(soci::session& sql, Dialect dialect) {
     sql << "CREATE INDEX transfers_by_account ON transfers (account_id, id)";
 }
 
+// Exchange rates into CNY by date, as decimal texts. The default, dated before any bookkeeping
+// date, serves until the FX job's first run.
+void createFxRateTables(soci::session& sql, Dialect) {
+    sql << "CREATE TABLE fx_rates (rate_date TEXT NOT NULL, currency TEXT NOT NULL, cny_per_unit TEXT NOT NULL,"
+           " PRIMARY KEY (rate_date, currency))";
+    sql << "INSERT INTO fx_rates (rate_date, currency, cny_per_unit) VALUES ('1990-01-01', 'USD', '7.2')";
+    sql << "INSERT INTO fx_rates (rate_date, currency, cny_per_unit) VALUES ('1990-01-01', 'HKD', '0.92')";
+}
+
 const std::vector<Migration>& migrations() {
     static const std::vector<Migration> all{
         {1, createAccountTables},
@@ -150,6 +159,7 @@ const std::vector<Migration>& migrations() {
         {6, createJobTables},
         {7, createStrategyTables},
         {8, createBookkeepingTables},
+        {9, createFxRateTables},
     };
     return all;
 }

@@ -1,0 +1,73 @@
+#include "store/fx_rate_store.h"
+
+#include "store/database.h"
+
+#include "store/soci_includes.h"
+
+#include <stdexcept>
+
+namespace {
+
+// Above every date, so that the rates in force then are the newest of each currency.
+constexpr const char* afterEveryDate = "9999-12-31";
+
+// The newest rate of each currency dated on or before :d. Rates are decimal texts, read back
+// exactly as stored.
+struct RatesOnQuery {
+    explicit RatesOnQuery(soci::session& sql)
+        : statement((sql.prepare << "SELECT currency, cny_per_unit FROM fx_rates r WHERE rate_date = "
+                                    "(SELECT MAX(rate_date) FROM fx_rates n WHERE n.currency = r.currency "
+                                    "AND n.rate_date <= :d)",
+                     soci::use(date), soci::into(currency), soci::into(rate))) {}
+    std::string date;
+    std::string currency;
+    std::string rate;
+    soci::statement statement;
+};
+
+struct UpsertRate {
+    explicit UpsertRate(soci::session& sql)
+        : statement((sql.prepare << "INSERT INTO fx_rates (rate_date, currency, cny_per_unit) VALUES (:d, :c, :r) "
+                                    "ON CONFLICT (rate_date, currency) DO UPDATE SET cny_per_unit = excluded.cny_per_unit",
+                     soci::use(date), soci::use(currency), soci::use(rate))) {}
+    std::string date;
+    std::string currency;
+    std::string rate;
+    soci::statement statement;
+};
+
+} // namespace
+
+std::map<std::string, Money> FxRateStore::latest() const {
+    return on(afterEveryDate);
+}
+
+std::map<std::string, Money> FxRateStore::on(const std::string& date) const {
+    return database_.run([&](Session& session) {
+        auto& query = session.prepared<RatesOnQuery>();
+        query.date = date;
+        std::map<std::string, Money> rates;
+        query.statement.execute();
+        while (query.statement.fetch()) {
+            const auto rate = Money::parse(query.rate);
+            if (!rate) {
+                session.finish(query.statement);
+                throw StoreError("fx_rates holds a rate that is no decimal: " + query.currency);
+            }
+            rates.insert_or_assign(query.currency, *rate);
+        }
+        session.finish(query.statement);
+        rates.insert_or_assign("CNY", Money::whole(1));
+        return rates;
+    });
+}
+
+void FxRateStore::store(const std::string& date, const std::string& currency, const Money& cnyPerUnit) {
+    database_.run([&](Session& session) {
+        auto& upsert = session.prepared<UpsertRate>();
+        upsert.date = date;
+        upsert.currency = currency;
+        upsert.rate = cnyPerUnit.exact();
+        session.change(upsert.statement);
+    });
+}
