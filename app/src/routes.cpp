@@ -7,6 +7,7 @@
 #include "pages/global_index_shouyili_bar_chart_view.h"
 #include "pages/home.h"
 #include "pages/html_content_page.h"
+#include "pages/jizhang/account.h"
 #include "pages/jizhang/account_detail.h"
 #include "pages/login/phone_login.h"
 #include "pages/unknown.h"
@@ -79,7 +80,7 @@ const QList<Route> &routeTable() {
         route("/celue/list", false, make<CeNueListPage>),
         route("/celue/detail", false, celueDetail),
         route("/global/shouyi", false, make<GlobalIndexShouyiliBarChartView>),
-        route("/jizhang/account", true),
+        route("/jizhang/account", true, make<JizhangAccountList>),
         route("/jizhang/account/detail", true, jizhangAccountDetail),
         route("/jizhang/account/asset_manage", true),
         route("/not_found"),

@@ -45,7 +45,7 @@ private Q_SLOTS:
         QTest::newRow("visitor, bookkeeping") << false << 3 << int(B::ProductIntroduction) << true
                                               << "ProductIntroduce";
         QTest::newRow("user, market") << true << 0 << int(B::MarketTabs) << false << "HangQingTabsPage";
-        QTest::newRow("user, bookkeeping") << true << 3 << int(B::Accounts) << true << "UnknownRoutePage";
+        QTest::newRow("user, bookkeeping") << true << 3 << int(B::Accounts) << true << "JizhangAccountList";
     }
 
     void tabsFollowTheLogin() {

@@ -12,8 +12,8 @@
 #include "pages/hangqing_tabs_page.h"
 #include "pages/home_drawer.h"
 #include "pages/home_state.h"
+#include "pages/jizhang/account.h"
 #include "pages/product_introduce.h"
-#include "pages/unknown.h"
 #include "utils/icons.h"
 #include "utils/theme.h"
 #include "widgets/side_drawer.h"
@@ -71,10 +71,11 @@ QWidget *HomePage::createBody() const {
     case HomeState::Body::MarketDashboard: return new HangQingDashbord;
     case HomeState::Body::DataTools: return new DataToolNav;
     case HomeState::Body::Strategies: return new CeNueListPage;
+    case HomeState::Body::Accounts: return new JizhangAccountList;
     case HomeState::Body::ProductIntroduction: return new ProductIntroduce;
-    // Pages that come with their own screens later show the blank page until then.
-    default: return new UnknownRoutePage;
     }
+    Q_UNREACHABLE();
+    return nullptr;
 }
 
 void HomePage::redraw() {

@@ -1,0 +1,356 @@
+#include "pages/jizhang/account.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "components/form_field.h"
+#include "components/notice.h"
+#include "confi.h"
+#include "pages/jizhang/account_state.h"
+#include "pages/jizhang/currency_dropdown.h"
+#include "utils/clock.h"
+#include "utils/icons.h"
+#include "utils/text_style.h"
+#include "utils/theme.h"
+#include "widgets/confirm_dialog.h"
+#include "widgets/date_picker_dialog.h"
+#include "widgets/pull_to_refresh.h"
+#include "widgets/side_drawer.h"
+#include "widgets/swipe_row.h"
+
+namespace {
+
+constexpr int drawerWidth = 340;
+constexpr int addButtonSize = 56;
+constexpr int addButtonMargin = 20;
+constexpr int labelWidth = 70;
+constexpr int nameMaxLength = 15;
+constexpr int amountMaxLength = 15;
+constexpr int remarkMaxLength = 100;
+constexpr int remarkMaxLines = 4;
+constexpr int currencyWidth = 80;
+const QDate earliestDate(1990, 1, 1);
+const QColor editColor(0x7B, 0xC0, 0x43);
+const QColor deleteColor(0xF4, 0x43, 0x36);
+
+QFrame *divider() {
+    auto *line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setStyleSheet(QStringLiteral("color: %1;").arg(theme::rule.name()));
+    return line;
+}
+
+QWidget *formRow(const QString &label, QWidget *field) {
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 8, 0, 8);
+    auto *text = new QLabel(label, row);
+    text->setFixedWidth(labelWidth);
+    layout->addWidget(text, 0, Qt::AlignTop | Qt::AlignLeft);
+    layout->addWidget(field, 1);
+    return row;
+}
+
+// Shows `text` unless the field already holds it, so typing keeps its cursor.
+void showText(QLineEdit *edit, const QString &text) {
+    if (edit->text() != text)
+        edit->setText(text);
+}
+
+// The remark grows from one line to four with its text, then scrolls.
+void fitLines(QPlainTextEdit *edit) {
+    const int lines = std::clamp(int(edit->document()->size().height()), 1, remarkMaxLines);
+    const int margins = int(edit->document()->documentMargin() * 2) + edit->frameWidth() * 2;
+    edit->setFixedHeight(edit->fontMetrics().lineSpacing() * lines + margins);
+}
+
+QCoro::Task<> deleteThenDismiss(JizhangAccountListState *state, QJsonValue id, QPointer<ConfirmDialog> dialog) {
+    // A failed delete leaves the dialog open.
+    co_await state->deleteAccount(std::move(id));
+    if (dialog)
+        dialog->dismiss();
+}
+
+}  // namespace
+
+JizhangAccountList::JizhangAccountList(QWidget *parent) : QWidget(parent), state_(new JizhangAccountListState(this)) {
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("accountScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(createAccountCards());
+    pull_ = new PullToRefresh(scroll, scroll->verticalScrollBar(), this);
+    layout->addWidget(pull_);
+
+    addButton_ = new QToolButton(this);
+    addButton_->setObjectName(QStringLiteral("addAccount"));
+    addButton_->setIcon(icon(IconKind::Add, 28, Qt::white));
+    addButton_->setIconSize(QSize(28, 28));
+    addButton_->setFixedSize(addButtonSize, addButtonSize);
+    addButton_->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: %2px; }")
+                                  .arg(theme::primary.name())
+                                  .arg(addButtonSize / 2));
+    connect(addButton_, &QToolButton::clicked, this, [this] { openForm(-1); });
+    drawer_ = createAddAccountDrawer();
+
+    connect(pull_, &PullToRefresh::refreshRequested, this, &JizhangAccountList::refresh);
+    connect(state_, &JizhangAccountListState::refreshEnded, pull_, &PullToRefresh::refreshCompleted);
+    connect(state_, &JizhangAccountListState::changed, this, &JizhangAccountList::redraw);
+    connect(state_, &JizhangAccountListState::saved, drawer_, &SideDrawer::close);
+    redraw();
+    state_->_loadData();
+}
+
+QWidget *JizhangAccountList::createAccountCards() {
+    auto *column = new QWidget;
+    column->setObjectName(QStringLiteral("accountColumn"));
+    column->setAutoFillBackground(true);
+    QPalette palette = column->palette();
+    palette.setColor(QPalette::Window, theme::background);
+    column->setPalette(palette);
+    cards_ = new QVBoxLayout(column);
+    cards_->setContentsMargins(12, 12, 12, addButtonSize + addButtonMargin);
+    cards_->setSpacing(10);
+    return column;
+}
+
+QWidget *JizhangAccountList::createCard(qsizetype index) {
+    const QString name = state_->accounts().at(index).value(QStringLiteral("name")).toString();
+    auto *card = new QFrame;
+    card->setObjectName(QStringLiteral("accountCard"));
+    card->setAttribute(Qt::WA_StyledBackground);
+    card->setStyleSheet(QStringLiteral("#accountCard { background: white; border-radius: 8px; }"));
+    auto *layout = new QHBoxLayout(card);
+    layout->setContentsMargins(16, 18, 16, 18);
+    if (state_->mergeMode()) {
+        // The box and the name are one tickable row; the rest of the card still opens the account.
+        auto *tick = new QCheckBox(name, card);
+        tick->setObjectName(QStringLiteral("accountTick"));
+        setTextStyle(tick, 16, true);
+        tick->setChecked(state_->isChecked(index));
+        connect(tick, &QCheckBox::toggled, state_, [this, index](bool on) { state_->setChecked(index, on); });
+        layout->addWidget(tick);
+    } else {
+        auto *label = new QLabel(name, card);
+        label->setObjectName(QStringLiteral("accountName"));
+        setTextStyle(label, 16, true, theme::text);
+        layout->addWidget(label);
+    }
+    layout->addStretch();
+
+    auto *row = new SwipeRow(
+        card,
+        {{QStringLiteral("修改"), icon(IconKind::Edit, 20, Qt::white), editColor, [this, index] { openForm(index); },
+          QStringLiteral("editAccount")},
+         {QStringLiteral("删除"), icon(IconKind::Delete, 20, Qt::white), deleteColor,
+          [this, index] { confirmDelete(index); }, QStringLiteral("deleteAccount")}},
+        0.5);
+    row->setObjectName(QStringLiteral("accountRow"));
+    connect(row, &SwipeRow::tapped, state_, [this, index] { state_->openDetail(index); });
+    return row;
+}
+
+QWidget *JizhangAccountList::createMergeRow() {
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->addStretch();
+    auto *merge = new QPushButton(state_->mergeMode() ? QStringLiteral("确认") : QStringLiteral("开启多账户合并统计"), row);
+    merge->setObjectName(QStringLiteral("mergeButton"));
+    connect(merge, &QPushButton::clicked, state_, &JizhangAccountListState::onMergePressed);
+    layout->addWidget(merge);
+    if (state_->mergeMode()) {
+        auto *cancel = new QPushButton(QStringLiteral("取消"), row);
+        cancel->setObjectName(QStringLiteral("mergeCancel"));
+        cancel->setFlat(true);
+        connect(cancel, &QPushButton::clicked, state_, &JizhangAccountListState::cancelMerge);
+        layout->addWidget(cancel);
+    }
+    layout->addStretch();
+    return row;
+}
+
+SideDrawer *JizhangAccountList::createAddAccountDrawer() {
+    return new SideDrawer(createForm(), drawerWidth, this, Qt::RightEdge);
+}
+
+QWidget *JizhangAccountList::createForm() {
+    auto *form = new QWidget;
+    form->setObjectName(QStringLiteral("accountForm"));
+    auto *layout = new QVBoxLayout(form);
+    layout->setContentsMargins(16, 20, 16, 20);
+    layout->setSpacing(0);
+    auto *title = new QLabel(QStringLiteral("理财账户管理"), form);
+    title->setObjectName(QStringLiteral("formTitle"));
+    setTextStyle(title, 18, true, theme::primary);
+    layout->addWidget(title);
+    layout->addSpacing(12);
+
+    const FormField name = makeFormField(QStringLiteral("请输入账户名称"), nameMaxLength, QStringLiteral("nameField"));
+    name_ = name.edit;
+    nameError_ = name.error;
+    connect(name_, &QLineEdit::textEdited, state_, &JizhangAccountListState::setName);
+    layout->addWidget(formRow(QStringLiteral("账户名称"), name.box));
+    layout->addWidget(divider());
+
+    // The currency dropdown sits at the end of the amount's line, above its message.
+    const FormField amount = makeFormField(QStringLiteral("请输入初始金额"), amountMaxLength, QStringLiteral("amountField"));
+    amount_ = amount.edit;
+    amountError_ = amount.error;
+    amount_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    connect(amount_, &QLineEdit::textEdited, state_, &JizhangAccountListState::setAmount);
+    currency_ = new CurrecyDropDown(state_->form().currency, [this](const QString &code) { state_->setCurrency(code); });
+    currency_->setFixedWidth(currencyWidth);
+    auto *amountLine = new QHBoxLayout;
+    auto *amountLayout = static_cast<QVBoxLayout *>(amount.box->layout());
+    amountLayout->removeWidget(amount_);
+    amountLine->addWidget(amount_, 1);
+    amountLine->addWidget(currency_);
+    amountLayout->insertLayout(0, amountLine);
+    layout->addWidget(formRow(QStringLiteral("初始金额"), amount.box));
+    layout->addWidget(divider());
+
+    auto *dateBox = new QWidget;
+    auto *dateLine = new QHBoxLayout(dateBox);
+    dateLine->setContentsMargins(0, 0, 0, 0);
+    date_ = new QLineEdit(dateBox);
+    date_->setObjectName(QStringLiteral("dateField"));
+    date_->setReadOnly(true);
+    date_->setMinimumHeight(35);
+    auto *pick = new QToolButton(dateBox);
+    pick->setObjectName(QStringLiteral("pickDate"));
+    pick->setIcon(icon(IconKind::Calendar, 22, theme::primary));
+    pick->setAutoRaise(true);
+    connect(pick, &QToolButton::clicked, this, &JizhangAccountList::pickDate);
+    dateLine->addWidget(date_, 1);
+    dateLine->addWidget(pick);
+    layout->addWidget(formRow(QStringLiteral("初始日期"), dateBox));
+    layout->addWidget(divider());
+
+    remark_ = new QPlainTextEdit(form);
+    remark_->setObjectName(QStringLiteral("remarkField"));
+    remark_->setPlaceholderText(QStringLiteral("请输入账户备注"));
+    remark_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    fitLines(remark_);
+    connect(remark_, &QPlainTextEdit::textChanged, this, [this] {
+        const QString text = remark_->toPlainText();
+        if (text.size() > remarkMaxLength) {
+            remark_->setPlainText(text.left(remarkMaxLength));
+            remark_->moveCursor(QTextCursor::End);
+            return;  // setPlainText comes back here with the shortened text
+        }
+        fitLines(remark_);
+        state_->setRemark(text);
+    });
+    layout->addWidget(formRow(QStringLiteral("账户备注"), remark_));
+    layout->addWidget(divider());
+    layout->addSpacing(20);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto *save = new QPushButton(QStringLiteral("确认"), form);
+    save->setObjectName(QStringLiteral("saveAccount"));
+    save->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 4px;"
+                                       " padding: 8px 24px; }")
+                            .arg(theme::primary.name()));
+    connect(save, &QPushButton::clicked, state_, &JizhangAccountListState::doSave);
+    auto *cancel = new QPushButton(QStringLiteral("取消"), form);
+    cancel->setObjectName(QStringLiteral("cancelForm"));
+    cancel->setFlat(true);
+    connect(cancel, &QPushButton::clicked, this, [this] {
+        state_->resetForm();
+        drawer_->close();
+    });
+    buttons->addWidget(save);
+    buttons->addSpacing(30);
+    buttons->addWidget(cancel);
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    layout->addStretch();
+    return form;
+}
+
+QCoro::Task<> JizhangAccountList::refresh() {
+    // HttpService shows a failure; the strip then closes without "刷新完成".
+    return pull_->follow(state_->_onRefresh());
+}
+
+QCoro::Task<> JizhangAccountList::pickDate() {
+    const QPointer<JizhangAccountList> self(this);
+    const auto picked = co_await DatePickerDialog::pick(this, earliestDate, clock_now::now().date(),
+                                                        QDate::fromString(state_->form().date, confi::inputFormat));
+    if (self && picked)
+        self->state_->setDate(*picked);
+}
+
+void JizhangAccountList::confirmDelete(qsizetype index) {
+    const QJsonValue id = state_->accounts().at(index).value(QStringLiteral("id"));
+    ConfirmDialog::open(this, QStringLiteral("删除确认"), QStringLiteral("相关资产数据不可恢复，是否确认删除?"),
+                        [state = QPointer(state_), id](ConfirmDialog &dialog) {
+                            // The dialog covers the window and may outlive this screen.
+                            if (state)
+                                deleteThenDismiss(state, id, &dialog);
+                        });
+}
+
+void JizhangAccountList::openForm(qsizetype editIndex) {
+    if (editIndex < 0)
+        state_->startAdd();
+    else
+        state_->startEdit(editIndex);
+    drawer_->open();
+}
+
+void JizhangAccountList::redraw() {
+    // Old cards go later: the tick or the row that asked for this redraw is still in its handler.
+    while (QLayoutItem *item = cards_->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    const qsizetype count = state_->accounts().size();
+    if (count > 0)
+        cards_->addWidget(new MessageTips(QStringLiteral("左滑可修改、可删除。账户金融资产价格自动更新"), {},
+                                          icon(IconKind::Info, 15, theme::tips)));
+    for (qsizetype i = 0; i < count; ++i)
+        cards_->addWidget(createCard(i));
+    if (count > 0)
+        cards_->addWidget(createMergeRow());
+    cards_->addStretch();
+    redrawForm();
+}
+
+void JizhangAccountList::redrawForm() {
+    const JizhangAccountListState::Form &form = state_->form();
+    showText(name_, form.name);
+    showText(amount_, form.amount);
+    showText(date_, form.date);
+    if (remark_->toPlainText() != form.remark)
+        remark_->setPlainText(form.remark);
+    currency_->setValue(form.currency);
+    showFieldError(nameError_, state_->nameMessage());
+    showFieldError(amountError_, state_->amountMessage());
+}
+
+void JizhangAccountList::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    placeAddButton();
+}
+
+void JizhangAccountList::placeAddButton() {
+    // Made after the list and before the drawer, it floats over the one and under the other.
+    addButton_->move(width() - addButtonSize - addButtonMargin, height() - addButtonSize - addButtonMargin);
+}

@@ -1,0 +1,7 @@
+# The bookkeeping screens.
+lanxi_app_test(test_jizhang_account SOURCES ${support} test_zhishu_support.h test_responder.h test_responder.cpp)
+target_link_libraries(test_jizhang_account PRIVATE lanxi_test_services)
+lanxi_app_test(test_jizhang_detail SOURCES ${support} test_zhishu_support.h test_responder.h test_responder.cpp)
+target_link_libraries(test_jizhang_detail PRIVATE lanxi_test_services)
+lanxi_app_test(test_jizhang_transfer SOURCES ${support} test_zhishu_support.h test_responder.h test_responder.cpp)
+target_link_libraries(test_jizhang_transfer PRIVATE lanxi_test_services)
