@@ -1,0 +1,154 @@
+#include "seed/demo_user.h"
+
+#include "domain/calendar_date.h"
+#include "store/account_store.h"
+#include "store/asset_store.h"
+#include "store/transfer_store.h"
+#include "store/user_store.h"
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+
+namespace {
+
+using namespace std::chrono;
+
+// A listed security as the search suggests it; the simulator knows each, so prices update.
+struct DemoSecurity {
+    const char* name;
+    const char* code;
+    const char* quoteId;
+    const char* typeName;
+    const char* classify;
+    const char* market;    // "CN", "HK" or "US"
+    const char* currency;  // what it trades in
+};
+
+struct DemoHolding {
+    DemoSecurity security;
+    const char* num;
+    const char* price;
+};
+
+// Something the owner values: a positive price is worth, a negative one a debt.
+struct DemoItem {
+    const char* name;
+    const char* price;
+};
+
+const DemoHolding yuanHoldings[] = {
+    {{"贵州茅台", "600519", "1.600519", "沪A", "AStock", "CN", "CNY"}, "100", "1650.5"},
+    {{"招商银行", "600036", "1.600036", "沪A", "AStock", "CN", "CNY"}, "2000", "34.12"},
+    {{"宁德时代", "300750", "0.300750", "深A", "AStock", "CN", "CNY"}, "300", "190.3"},
+    {{"腾讯控股", "00700", "116.00700", "港股", "HK", "HK", "HKD"}, "400", "380.2"},
+    {{"沪深300ETF", "510300", "1.510300", "基金", "Fund", "CN", "CNY"}, "20000", "3.812"},
+    {{"黄金ETF", "518880", "1.518880", "基金", "Fund", "CN", "CNY"}, "5000", "5.405"},
+    {{"国债ETF", "511010", "1.511010", "基金", "Fund", "CN", "CNY"}, "200", "130.1"},
+    {{"岚溪沪深300指数增强A", "960100", "150.960100", "基金", "OTCFUND", "CN", "CNY"}, "30000", "1.2345"},
+    {{"岚溪稳健债券A", "960107", "150.960107", "基金", "OTCFUND", "CN", "CNY"}, "50000", "1.0567"},
+};
+
+const DemoItem yuanItems[] = {
+    {"自住房产", "3200000"},
+    {"房贷", "-1250000"},
+};
+
+const DemoHolding dollarHoldings[] = {
+    {{"苹果", "AAPL", "105.AAPL", "美股", "UsStock", "US", "USD"}, "50", "210.5"},
+    {{"英伟达", "NVDA", "105.NVDA", "美股", "UsStock", "US", "USD"}, "100", "120.25"},
+    {{"可口可乐", "KO", "106.KO", "美股", "UsStock", "US", "USD"}, "80", "63.1"},
+};
+
+Money amount(const char* text) {
+    return *Money::parse(text);
+}
+
+// The day `monthsBack` months before `today`'s month, on `dayOfMonth` (1..28, so that it exists).
+std::string monthDay(sys_days today, int monthsBack, unsigned dayOfMonth) {
+    const year_month_day date{today};
+    return isoDate(sys_days{(date.year() / date.month() - months{monthsBack}) / day{dayOfMonth}});
+}
+
+void addHolding(AssetStore& assets, std::int64_t userId, std::int64_t accountId, const DemoHolding& holding,
+                std::int64_t now) {
+    const DemoSecurity& security = holding.security;
+    AssetFields fields;
+    fields.accountId = accountId;
+    fields.name = security.name;
+    fields.sCode = security.code;
+    fields.num = amount(holding.num);
+    fields.price = amount(holding.price);
+    fields.itemType = 1;
+    fields.currency = security.currency;
+    fields.secid = security.quoteId;
+    fields.market = security.market;
+    fields.financeData = nlohmann::json{{"Name", security.name},
+                                        {"Code", security.code},
+                                        {"QuoteID", security.quoteId},
+                                        {"SecurityTypeName", security.typeName},
+                                        {"Classify", security.classify}}
+                             .dump();
+    assets.add(userId, fields, now);
+}
+
+void addItem(AssetStore& assets, std::int64_t userId, std::int64_t accountId, const DemoItem& item, std::int64_t now) {
+    AssetFields fields;
+    fields.accountId = accountId;
+    fields.name = item.name;
+    fields.num = Money::whole(1);
+    fields.price = amount(item.price);
+    fields.itemType = 0;
+    fields.currency = "CNY";
+    fields.financeData = "{}";
+    assets.add(userId, fields, now);
+}
+
+void addTransfer(TransferStore& transfers, std::int64_t userId, std::int64_t accountId, int changeType,
+                 const char* money, const std::string& currency, const std::string& date, const char* mark,
+                 std::int64_t now) {
+    transfers.add(userId, {accountId, changeType, amount(money), currency, date, mark}, now);
+}
+
+} // namespace
+
+void seedDemoUser(Database& database, std::int64_t now) {
+    UserStore users(database);
+    if (users.byId(1)) {
+        return;
+    }
+    const User user = users.findOrCreate(demoTelephone, now);
+    users.setNickname(user.id, "岚溪演示");
+    users.setStaff(demoTelephone, true);
+
+    const sys_days today = localDate(now);
+    AccountStore accounts(database);
+    const std::int64_t yuan =
+        accounts.add(user.id, {"招商银行储蓄", amount("500000"), monthDay(today, 12, 1), "CNY", "工资卡与家庭理财"}, now);
+    const std::int64_t dollar =
+        accounts.add(user.id, {"美股账户", amount("20000"), monthDay(today, 12, 1), "USD", "美股长期持有"}, now);
+
+    AssetStore assets(database);
+    for (const DemoHolding& holding : yuanHoldings) {
+        addHolding(assets, user.id, yuan, holding, now);
+    }
+    for (const DemoItem& item : yuanItems) {
+        addItem(assets, user.id, yuan, item, now);
+    }
+    for (const DemoHolding& holding : dollarHoldings) {
+        addHolding(assets, user.id, dollar, holding, now);
+    }
+
+    // The twelve months before this one, so that nothing is dated after today: savings in and the
+    // loan's instalment out each month, dollars in every other month, and a holiday out.
+    TransferStore transfers(database);
+    for (int back = 12; back >= 1; --back) {
+        addTransfer(transfers, user.id, yuan, 1, "12000", "CNY", monthDay(today, back, 5), "工资结余", now);
+        addTransfer(transfers, user.id, yuan, 2, "6800.5", "CNY", monthDay(today, back, 20), "房贷月供", now);
+        if (back % 2 == 0) {
+            addTransfer(transfers, user.id, dollar, 1, "1500", "USD", monthDay(today, back, 12), "换汇转入", now);
+        }
+    }
+    addTransfer(transfers, user.id, yuan, 2, "18000", "CNY", monthDay(today, 7, 15), "暑期旅行", now);
+    addTransfer(transfers, user.id, dollar, 2, "3000", "USD", monthDay(today, 4, 25), "转回人民币账户", now);
+}
