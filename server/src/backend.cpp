@@ -35,6 +35,10 @@ Backend::Backend(const ServerOptions& options, Database& database)
       indices_(database),
       indexPrices_(database),
       strategyResults_(database),
+      accounts_(database),
+      assets_(database),
+      transfers_(database),
+      fxRates_(database),
       smsSender_(makeSmsSender(options)),
       sms_(smsCodes_, rateLimits_, *smsSender_, clock_, loadOrCreateSecret(options.dataDir / "code-key", hmacKeyBytes),
            options.smsDailyCap),
@@ -47,6 +51,9 @@ Backend::Backend(const ServerOptions& options, Database& database)
       mediaApi_(media_),
       indexApi_(indices_, indexPrices_, clock_),
       strategyApi_(strategyResults_),
+      jizhangAccountsApi_(accounts_, assets_, transfers_, fxRates_, clock_),
+      jizhangAssetsApi_(accounts_, assets_, clock_),
+      jizhangTransferApi_(accounts_, transfers_, clock_),
       router_(SignatureCheck(options.signKey, clock_), [this](const std::string& token) -> std::optional<Caller> {
           const auto owner = tokens_.owner(token);
           return owner ? std::optional(Caller{owner->userId, owner->loginId, owner->isStaff}) : std::nullopt;
@@ -68,6 +75,9 @@ Backend::Backend(const ServerOptions& options, Database& database)
     mediaApi_.registerRoutes(router_);
     indexApi_.registerRoutes(router_, options.apiPrefix);
     strategyApi_.registerRoutes(router_, options.apiPrefix);
+    jizhangAccountsApi_.registerRoutes(router_, options.apiPrefix);
+    jizhangAssetsApi_.registerRoutes(router_, options.apiPrefix);
+    jizhangTransferApi_.registerRoutes(router_, options.apiPrefix);
     scheduler_.add(strategyJob_.after(indexPriceJob_.job()));
     scheduler_.add(strategyJob_.job());
     scheduler_.add(fxRateJob_.job());

@@ -8,6 +8,9 @@
 #include "account/token_service.h"
 #include "api/auth_api.h"
 #include "api/index_api.h"
+#include "api/jizhang_accounts_api.h"
+#include "api/jizhang_assets_api.h"
+#include "api/jizhang_transfer_api.h"
 #include "api/media_api.h"
 #include "api/strategy_api.h"
 #include "api/system_api.h"
@@ -19,6 +22,8 @@
 #include "jobs/scheduler.h"
 #include "jobs/strategy_job.h"
 #include "market/market_client.h"
+#include "store/account_store.h"
+#include "store/asset_store.h"
 #include "store/content_store.h"
 #include "store/database.h"
 #include "store/fx_rate_store.h"
@@ -31,6 +36,7 @@
 #include "store/sms_code_store.h"
 #include "store/strategy_store.h"
 #include "store/token_store.h"
+#include "store/transfer_store.h"
 #include "store/user_store.h"
 
 #include <memory>
@@ -59,6 +65,10 @@ private:
     IndexStore indices_;
     IndexPriceStore indexPrices_;
     StrategyStore strategyResults_;
+    AccountStore accounts_;
+    AssetStore assets_;
+    TransferStore transfers_;
+    FxRateStore fxRates_;
     std::unique_ptr<SmsSender> smsSender_;
     SmsService sms_;
     TokenService tokens_;
@@ -71,6 +81,9 @@ private:
     MediaApi mediaApi_;
     IndexApi indexApi_;
     StrategyApi strategyApi_;
+    JizhangAccountsApi jizhangAccountsApi_;
+    JizhangAssetsApi jizhangAssetsApi_;
+    JizhangTransferApi jizhangTransferApi_;
     Router router_;
     // Jobs have sessions of their own, so that a run never holds one a request waits for.
     Database jobDatabase_;

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+
+class AccountStore;
+class AssetStore;
+class Clock;
+class FxRateStore;
+class Router;
+class TransferStore;
+struct Reply;
+struct Request;
+
+// "/jizhang/accounts…": the caller's bookkeeping accounts, and the figures of one account or of
+// several merged ones, computed on each read from the assets, the transfers and the latest FX
+// rates. Logged-in users only; every id passes callerAccounts.
+class JizhangAccountsApi {
+public:
+    JizhangAccountsApi(AccountStore& accounts, const AssetStore& assets, const TransferStore& transfers,
+                       const FxRateStore& fxRates, const Clock& clock)
+        : accounts_(accounts), assets_(assets), transfers_(transfers), fxRates_(fxRates), clock_(clock) {}
+
+    void registerRoutes(Router& router, const std::string& prefix);
+
+    Reply add(const Request& request);
+    Reply update(const Request& request);
+    Reply remove(const Request& request);
+    Reply list(const Request& request);
+    Reply summary(const Request& request);
+
+private:
+    AccountStore& accounts_;
+    const AssetStore& assets_;
+    const TransferStore& transfers_;
+    const FxRateStore& fxRates_;
+    const Clock& clock_;
+};

@@ -1,0 +1,173 @@
+#include "store/transfer_store.h"
+
+#include "store/database.h"
+
+#include "store/soci_includes.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+// Each statement is prepared once per session and bound to the variables beside it.
+
+constexpr const char* transferColumns = "SELECT id, account_id, change_type, amount, currency, create_time, mark";
+
+// The columns a transfer's fields are written to and read from, in one order.
+struct FieldColumns {
+    void set(const TransferFields& fields) {
+        accountId = fields.accountId;
+        changeType = fields.changeType;
+        amount = fields.amount.exact();
+        currency = fields.currency;
+        createTime = fields.createTime;
+        mark = fields.mark;
+    }
+
+    Transfer row() const {
+        const auto parsed = Money::parse(amount);
+        if (!parsed) {
+            throw StoreError("transfers holds an amount that is no decimal");
+        }
+        return Transfer{id, TransferFields{accountId, changeType, *parsed, currency, createTime, mark}};
+    }
+
+    long long id = 0;
+    long long accountId = 0;
+    int changeType = 0;
+    std::string amount;
+    std::string currency;
+    std::string createTime;
+    std::string mark;
+};
+
+struct InsertTransfer : FieldColumns {
+    explicit InsertTransfer(soci::session& sql)
+        : statement((sql.prepare << "INSERT INTO transfers (user_id, account_id, change_type, amount, currency,"
+                                    " create_time, mark, created_at) VALUES (:u, :a, :t, :m, :c, :d, :r, :at)"
+                                    " RETURNING id",
+                     soci::use(userId), soci::use(accountId), soci::use(changeType), soci::use(amount),
+                     soci::use(currency), soci::use(createTime), soci::use(mark), soci::use(createdAt),
+                     soci::into(id))) {}
+    long long userId = 0;
+    long long createdAt = 0;
+    soci::statement statement;
+};
+
+// Dates are "yyyy-MM-dd" texts, which order as the days they name.
+struct TransferPage : FieldColumns {
+    explicit TransferPage(soci::session& sql)
+        : statement((sql.prepare << std::string(transferColumns) +
+                                        " FROM transfers WHERE account_id = :a AND user_id = :u AND id < :b"
+                                        " AND create_time >= :from AND create_time <= :to ORDER BY id DESC LIMIT :n",
+                     soci::use(wantedAccount), soci::use(userId), soci::use(beforeId), soci::use(from), soci::use(to),
+                     soci::use(limit), soci::into(id), soci::into(accountId), soci::into(changeType),
+                     soci::into(amount), soci::into(currency), soci::into(createTime), soci::into(mark))) {}
+    long long wantedAccount = 0;
+    long long userId = 0;
+    long long beforeId = 0;
+    std::string from;
+    std::string to;
+    long long limit = 0;
+    soci::statement statement;
+};
+
+struct TransfersOfAccount : FieldColumns {
+    explicit TransfersOfAccount(soci::session& sql)
+        : statement((sql.prepare << std::string(transferColumns) +
+                                        " FROM transfers WHERE account_id = :a AND user_id = :u",
+                     soci::use(wantedAccount), soci::use(userId), soci::into(id), soci::into(accountId),
+                     soci::into(changeType), soci::into(amount), soci::into(currency), soci::into(createTime),
+                     soci::into(mark))) {}
+    long long wantedAccount = 0;
+    long long userId = 0;
+    soci::statement statement;
+};
+
+struct DeleteTransfer {
+    explicit DeleteTransfer(soci::session& sql)
+        : statement((sql.prepare << "DELETE FROM transfers WHERE id = :i AND user_id = :u", soci::use(id),
+                     soci::use(userId))) {}
+    long long id = 0;
+    long long userId = 0;
+    soci::statement statement;
+};
+
+// Runs a prepared query to its end, adding each row.
+template <typename Query>
+void collect(Session& session, Query& query, std::vector<Transfer>& rows) {
+    query.statement.execute();
+    try {
+        while (query.statement.fetch()) {
+            rows.push_back(query.row());
+        }
+    } catch (...) {
+        session.finish(query.statement);
+        throw;
+    }
+    session.finish(query.statement);
+}
+
+} // namespace
+
+std::int64_t TransferStore::add(std::int64_t userId, const TransferFields& fields, std::int64_t now) {
+    return database_.run([&](Session& session) {
+        auto& insert = session.prepared<InsertTransfer>();
+        insert.set(fields);
+        insert.userId = userId;
+        insert.createdAt = now;
+        if (!session.fetchOne(insert.statement)) {
+            throw StoreError("inserting a transfer gave no id");
+        }
+        return static_cast<std::int64_t>(insert.id);
+    });
+}
+
+std::vector<Transfer> TransferStore::page(std::int64_t userId, const TransferQuery& wanted) const {
+    return database_.run([&](Session& session) {
+        auto& query = session.prepared<TransferPage>();
+        std::vector<Transfer> rows;
+        // Each account's newest `limit`, then the newest of them all: a page never skips a row.
+        for (const std::int64_t accountId : wanted.accountIds) {
+            query.wantedAccount = accountId;
+            query.userId = userId;
+            query.beforeId = wanted.beforeId > 0 ? wanted.beforeId : std::numeric_limits<long long>::max();
+            query.from = wanted.beginDate;
+            query.to = wanted.endDate.empty() ? "9999-12-31" : wanted.endDate;
+            query.limit = static_cast<long long>(wanted.limit);
+            collect(session, query, rows);
+        }
+        std::sort(rows.begin(), rows.end(), [](const Transfer& a, const Transfer& b) { return a.id > b.id; });
+        rows.resize(std::min(rows.size(), wanted.limit));
+        return rows;
+    });
+}
+
+std::vector<Transfer> TransferStore::inAccounts(std::int64_t userId, const std::vector<std::int64_t>& accountIds) const {
+    return database_.run([&](Session& session) {
+        auto& query = session.prepared<TransfersOfAccount>();
+        std::vector<Transfer> rows;
+        for (const std::int64_t accountId : accountIds) {
+            query.wantedAccount = accountId;
+            query.userId = userId;
+            collect(session, query, rows);
+        }
+        return rows;
+    });
+}
+
+bool TransferStore::remove(std::int64_t userId, const std::vector<std::int64_t>& transferIds) {
+    return database_.run([&](Session& session) {
+        Transaction transaction(session);
+        auto& remove = session.prepared<DeleteTransfer>();
+        for (const std::int64_t transferId : transferIds) {
+            remove.id = transferId;
+            remove.userId = userId;
+            if (session.change(remove.statement) != 1) {
+                return false;
+            }
+        }
+        transaction.commit();
+        return true;
+    });
+}

@@ -1,0 +1,100 @@
+// Object-level authorisation of the bookkeeping endpoints on both databases: every endpoint that
+// takes account ids or transfer ids, given another user's ids, an id that does not exist, or a
+// merged text mixing the caller's and another user's ids, answers code 404 without telling them
+// apart, and changes nothing for either user.
+
+#include "jizhang_fixture.h"
+
+namespace {
+
+using nlohmann::json;
+
+class JizhangAccessTest : public JizhangTest {
+protected:
+    // Everything a user can read of their bookkeeping.
+    json everything() {
+        json all = json::array();
+        for (const json& account : api().get("/jizhang/accounts").at("data")) {
+            const std::string id = std::to_string(account.at("id").get<std::int64_t>());
+            all.push_back({{"account", account},
+                           {"summary", api().get("/jizhang/accounts/get/" + id).at("data")},
+                           {"secids", api().get("/jizhang/assets/all_secids/" + id).at("data")},
+                           {"transfers", api().post("/jizhang/transfer/query", {{"account_id", id}, {"last_id", 0}})
+                                             .at("data")}});
+        }
+        return all;
+    }
+
+    // One account of the current user with an asset of each kind and a transfer.
+    std::int64_t stockedAccount(const std::string& name) {
+        const std::int64_t account = addAccount(name, "100", "CNY");
+        addSecurity(account, "1.600028", "AStock", "100", "6.2");
+        addOtherAsset(account, "房子", "1", "500", "CNY");
+        transfer_ = addTransfer(account, 1, "50", "CNY");
+        return account;
+    }
+
+    std::int64_t transfer_ = 0;  // the last one stockedAccount entered
+};
+
+TEST_P(JizhangAccessTest, ForeignAndMissingIdsAreNotFoundAndChangeNothing) {
+    const std::int64_t own = stockedAccount("我的");
+    const std::int64_t ownTransfer = transfer_;
+    const std::string otherToken = loginOther();
+    const std::int64_t foreign = stockedAccount("别人的");
+    const std::int64_t foreignTransfer = transfer_;
+    const json foreignBefore = everything();
+    actAsOwner();
+    const json ownBefore = everything();
+
+    const std::string o = std::to_string(own);
+    const std::string f = std::to_string(foreign);
+    const std::string missing = std::to_string(foreign + 1000);
+    const json accountForm = {{"name", "改名"}, {"init_amount", "1"}, {"init_amount_date", "2024-01-02"},
+                              {"init_currency", "CNY"}, {"mark", ""}};
+    const json prices = json::array({{{"secid", "1.600028"}, {"price", "99"}}});
+    const auto transferForm = [](const std::string& account) {
+        return json{{"account_id", account}, {"change_type", 1}, {"amount", "1"},
+                    {"currency", "CNY"},     {"create_time", "2024-01-02"}, {"mark", ""}};
+    };
+
+    struct Call {
+        std::string method;
+        std::string path;
+        json body;
+    };
+    std::vector<Call> calls;
+    for (const std::string& ids : {f, missing, o + "," + f, f + "," + o, o + "," + missing}) {
+        calls.push_back({"GET", "/jizhang/accounts/get/" + ids + "?currency=CNY", nullptr});
+        calls.push_back({"POST", "/jizhang/accounts/update/" + ids, accountForm});
+        calls.push_back({"GET", "/jizhang/assets/all_secids/" + ids, nullptr});
+        calls.push_back({"POST", "/jizhang/assets/update_all_price/" + ids, prices});
+        calls.push_back({"POST", "/jizhang/assets/add", otherAsset(ids, "房子", "1", "1", "CNY")});
+        calls.push_back({"POST", "/jizhang/transfer/add", transferForm(ids)});
+        calls.push_back({"POST", "/jizhang/transfer/query", {{"account_id", ids}, {"last_id", 0}}});
+    }
+    for (const json& ids : {json::array({foreign}), json::array({foreign + 1000}), json::array({own, foreign}),
+                            json::array({foreign, own})}) {
+        calls.push_back({"POST", "/jizhang/accounts/del", ids});
+    }
+    for (const json& ids : {json::array({foreignTransfer}), json::array({foreignTransfer + 1000}),
+                            json::array({ownTransfer, foreignTransfer})}) {
+        calls.push_back({"POST", "/jizhang/transfer/del", ids});
+    }
+
+    for (const Call& call : calls) {
+        const json reply = call.method == "GET" ? api().get(call.path) : api().post(call.path, call.body);
+        EXPECT_CODE(reply, 404) << call.method << ' ' << call.path << ' ' << call.body.dump();
+        const bool transferIds = call.path == "/jizhang/transfer/del";
+        EXPECT_EQ(reply.at("message"), transferIds ? "转账记录不存在" : "账户不存在") << call.path;
+        EXPECT_TRUE(reply.at("data").is_null()) << call.path;
+    }
+
+    EXPECT_EQ(everything(), ownBefore);
+    useToken(otherToken);
+    EXPECT_EQ(everything(), foreignBefore);
+}
+
+LANXI_ON_BOTH_DATABASES(JizhangAccessTest);
+
+} // namespace
