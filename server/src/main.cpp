@@ -3,9 +3,11 @@
 
 #include "admin_command.h"
 #include "backend.h"
+#include "domain/clock.h"
 #include "http/http_listener.h"
 #include "options/data_dir.h"
 #include "options/server_options.h"
+#include "seed/demo_user.h"
 #include "store/database.h"
 #include "store/migrations.h"
 
@@ -56,6 +58,7 @@ int main(int argc, char** argv) {
         }
         if (options.dev) {
             seedDevIndices(database);
+            seedDemoUser(database, Clock(options.clockOffset).now());
         }
         return serve(options, database);
     } catch (const std::exception& error) {
