@@ -13,6 +13,8 @@
 #include "pages/jizhang/account.h"
 #include "pages/jizhang/account_state.h"
 #include "pages/jizhang/currency_dropdown.h"
+#include "api_client.h"
+#include "repository/token_storage.h"
 #include "test_zhishu_support.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/date_picker_dialog.h"
@@ -233,7 +235,6 @@ private Q_SLOTS:
         QTest::mouseClick(shown<QPushButton>(page, u"mergeButton"_s), Qt::LeftButton);
         QTRY_COMPARE(bench_->toasts(), QStringList{u"至少选择两个账户"_s});
         QCOMPARE(bench_->navigator().topPage(), page);
-        saveScreenshot(bench_->window(), u"jizhang_account_merge"_s);
     }
 
     // Ticked accounts open together by their ids in list order; 取消 clears the ticks.
@@ -328,9 +329,11 @@ private Q_SLOTS:
     // form to 人民币 and today.
     void editFillsTheFormAndCancelResetsIt() {
         QJsonObject usd = account(12, u"盈透证券"_s, u"USD"_s, u"-250.5"_s, u"2021-06-30"_s);
-        responder_->replyEnvelopeFor(listPath, envelope(QJsonArray{account(3, u"招商银行"_s), usd}));
+        responder_->replyEnvelopeFor(listPath, envelope(QJsonArray{account(3, u"招商银行"_s), usd,
+                                                                   account(15, u"支付宝余额宝"_s),
+                                                                   account(21, u"富途证券"_s, u"HKD"_s)}));
         JizhangAccountList *page = openList();
-        QTRY_COMPARE(rowsOf(page).size(), 2);
+        QTRY_COMPARE(rowsOf(page).size(), 4);
         SwipeRow *row = rowsOf(page)[1];
         swipeOpen(row);
         QTest::mouseClick(row->findChild<QToolButton *>(u"editAccount"_s), Qt::LeftButton);
@@ -349,7 +352,6 @@ private Q_SLOTS:
         // The drawer comes from the right.
         auto *panel = drawer->findChild<QWidget *>(u"sideDrawerPanel"_s);
         QCOMPARE(panel->geometry().right(), drawer->width() - 1);
-        saveScreenshot(bench_->window(), u"jizhang_account_form"_s);
 
         QTest::mouseClick(page->findChild<QPushButton *>(u"cancelForm"_s), Qt::LeftButton);
         QVERIFY(!drawer->isOpen());
@@ -514,6 +516,44 @@ private Q_SLOTS:
             QTest::qWait(200);
         });
         QVERIFY2(replyDropped(log, "JizhangAccountListState", listPath), log.constData());
+    }
+
+    // The demo user's accounts from the real server; an account added through the form is listed.
+    void accountsFromTheServer() {
+        clock_now::setForTesting({});
+        TestServices services;
+        ApiClient api(services.server().port());
+        const nlohmann::json tokens = api.loginBySms(services.dataDir(), "13800000001");
+        token_storage::setTokenInfo(QJsonDocument::fromJson(QByteArray::fromStdString(tokens.dump())).object());
+        Registry::find<HttpService>().init(QString::fromStdString(services.server().baseUrl()) + u"/api"_s);
+
+        JizhangAccountList *page = openList();
+        QTRY_COMPARE(rowsOf(page).size(), 2);
+        QCOMPARE(allShown<QLabel>(page, u"accountName"_s)[0]->text(), u"招商银行储蓄"_s);
+        QCOMPARE(allShown<QLabel>(page, u"accountName"_s)[1]->text(), u"美股账户"_s);
+
+        QTest::mouseClick(shown<QToolButton>(page, u"addAccount"_s), Qt::LeftButton);
+        type(page->findChild<QLineEdit *>(u"nameField"_s), u"富途港股"_s);
+        type(page->findChild<QLineEdit *>(u"amountField"_s), u"80000.5"_s);
+        auto *currency = page->findChild<CurrecyDropDown *>();
+        currency->setFocus();
+        QTest::keyClick(currency, Qt::Key_End);  // 港币
+        page->state().setDate(QDate(2022, 5, 16));
+        type(page->findChild<QPlainTextEdit *>(u"remarkField"_s), u"港股打新与长期持有"_s);
+        saveScreenshot(bench_->window(), u"jizhang_account_form"_s);
+        QTest::mouseClick(page->findChild<QPushButton *>(u"saveAccount"_s), Qt::LeftButton);
+        QTRY_COMPARE(rowsOf(page).size(), 3);
+        QVERIFY(!page->findChild<SideDrawer *>()->isOpen());
+        QVERIFY(bench_->toasts().isEmpty());
+        const QJsonObject added = page->state().accounts().last();
+        QCOMPARE(added.value(u"name"_s).toString(), u"富途港股"_s);
+        QCOMPARE(added.value(u"init_currency"_s).toString(), u"HKD"_s);
+        QCOMPARE(added.value(u"init_amount_date"_s).toString(), u"2022-05-16"_s);
+        QCOMPARE(added.value(u"mark"_s).toString(), u"港股打新与长期持有"_s);
+        QCOMPARE(allShown<QLabel>(page, u"accountName"_s)[2]->text(), u"富途港股"_s);
+
+        swipeOpen(rowsOf(page)[1]);
+        saveScreenshot(bench_->window(), u"jizhang_account_list"_s);
     }
 
 private:

@@ -34,6 +34,7 @@ constexpr int drawerWidth = 340;
 constexpr int addButtonSize = 56;
 constexpr int addButtonMargin = 20;
 constexpr int labelWidth = 70;
+constexpr int fieldHeight = 35;  // a one-line field's, as the shared form field has it
 constexpr int nameMaxLength = 15;
 constexpr int amountMaxLength = 15;
 constexpr int remarkMaxLength = 100;
@@ -50,12 +51,22 @@ QFrame *divider() {
     return line;
 }
 
+QPushButton *raisedButton(const QString &text, const QString &objectName) {
+    auto *button = new QPushButton(text);
+    button->setObjectName(objectName);
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 4px;"
+                                         " padding: 8px 24px; }")
+                              .arg(theme::primary.name()));
+    return button;
+}
+
 QWidget *formRow(const QString &label, QWidget *field) {
     auto *row = new QWidget;
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 8, 0, 8);
     auto *text = new QLabel(label, row);
     text->setFixedWidth(labelWidth);
+    text->setMinimumHeight(fieldHeight);  // level with the field's first line
     layout->addWidget(text, 0, Qt::AlignTop | Qt::AlignLeft);
     layout->addWidget(field, 1);
     return row;
@@ -71,7 +82,7 @@ void showText(QLineEdit *edit, const QString &text) {
 void fitLines(QPlainTextEdit *edit) {
     const int lines = std::clamp(int(edit->document()->size().height()), 1, remarkMaxLines);
     const int margins = int(edit->document()->documentMargin() * 2) + edit->frameWidth() * 2;
-    edit->setFixedHeight(edit->fontMetrics().lineSpacing() * lines + margins);
+    edit->setFixedHeight(std::max(fieldHeight, edit->fontMetrics().lineSpacing() * lines + margins));
 }
 
 QCoro::Task<> deleteThenDismiss(JizhangAccountListState *state, QJsonValue id, QPointer<ConfirmDialog> dialog) {
@@ -166,8 +177,8 @@ QWidget *JizhangAccountList::createMergeRow() {
     auto *row = new QWidget;
     auto *layout = new QHBoxLayout(row);
     layout->addStretch();
-    auto *merge = new QPushButton(state_->mergeMode() ? QStringLiteral("确认") : QStringLiteral("开启多账户合并统计"), row);
-    merge->setObjectName(QStringLiteral("mergeButton"));
+    auto *merge = raisedButton(state_->mergeMode() ? QStringLiteral("确认") : QStringLiteral("开启多账户合并统计"),
+                               QStringLiteral("mergeButton"));
     connect(merge, &QPushButton::clicked, state_, &JizhangAccountListState::onMergePressed);
     layout->addWidget(merge);
     if (state_->mergeMode()) {
@@ -227,7 +238,7 @@ QWidget *JizhangAccountList::createForm() {
     date_ = new QLineEdit(dateBox);
     date_->setObjectName(QStringLiteral("dateField"));
     date_->setReadOnly(true);
-    date_->setMinimumHeight(35);
+    date_->setMinimumHeight(fieldHeight);
     auto *pick = new QToolButton(dateBox);
     pick->setObjectName(QStringLiteral("pickDate"));
     pick->setIcon(icon(IconKind::Calendar, 22, theme::primary));
@@ -241,7 +252,7 @@ QWidget *JizhangAccountList::createForm() {
     remark_ = new QPlainTextEdit(form);
     remark_->setObjectName(QStringLiteral("remarkField"));
     remark_->setPlaceholderText(QStringLiteral("请输入账户备注"));
-    remark_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    remark_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     fitLines(remark_);
     connect(remark_, &QPlainTextEdit::textChanged, this, [this] {
         const QString text = remark_->toPlainText();
@@ -259,11 +270,7 @@ QWidget *JizhangAccountList::createForm() {
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto *save = new QPushButton(QStringLiteral("确认"), form);
-    save->setObjectName(QStringLiteral("saveAccount"));
-    save->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 4px;"
-                                       " padding: 8px 24px; }")
-                            .arg(theme::primary.name()));
+    auto *save = raisedButton(QStringLiteral("确认"), QStringLiteral("saveAccount"));
     connect(save, &QPushButton::clicked, state_, &JizhangAccountListState::doSave);
     auto *cancel = new QPushButton(QStringLiteral("取消"), form);
     cancel->setObjectName(QStringLiteral("cancelForm"));
