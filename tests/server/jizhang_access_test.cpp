@@ -46,6 +46,10 @@ TEST_P(JizhangAccessTest, ForeignAndMissingIdsAreNotFoundAndChangeNothing) {
     const json foreignBefore = everything();
     actAsOwner();
     const json ownBefore = everything();
+    const auto tableRows = [&] {
+        return std::vector<long long>{rowCount("accounts"), rowCount("assets"), rowCount("transfers")};
+    };
+    const std::vector<long long> rowsBefore = tableRows();
 
     const std::string o = std::to_string(own);
     const std::string f = std::to_string(foreign);
@@ -90,6 +94,7 @@ TEST_P(JizhangAccessTest, ForeignAndMissingIdsAreNotFoundAndChangeNothing) {
         EXPECT_TRUE(reply.at("data").is_null()) << call.path;
     }
 
+    EXPECT_EQ(tableRows(), rowsBefore);
     EXPECT_EQ(everything(), ownBefore);
     useToken(otherToken);
     EXPECT_EQ(everything(), foreignBefore);

@@ -6,7 +6,6 @@
 
 #include "domain/account_ids.h"
 #include "domain/refusal.h"
-#include "store/database.h"
 
 #include <ctime>
 
@@ -123,19 +122,9 @@ TEST_P(JizhangAccountsTest, DeletingAnAccountLeavesNothingOfItBehind) {
     EXPECT_CODE(api().get("/jizhang/accounts/get/" + std::to_string(doomed)), 404);
 
     // Looked at in the database itself: no row of any table names the deleted account.
-    Database database(server().databaseUrl(), 1);
-    const auto rows = [&](const std::string& table, const std::string& column, std::int64_t account) {
-        return database.run([&](Session& session) {
-            long long count = 0;
-            const long long id = account;
-            session.sql() << "SELECT COUNT(*) FROM " + table + " WHERE " + column + " = :a", soci::use(id),
-                soci::into(count);
-            return count;
-        });
-    };
     for (const auto& [table, column] : {std::pair{"accounts", "id"}, {"assets", "account_id"}, {"transfers", "account_id"}}) {
-        EXPECT_EQ(rows(table, column, doomed), 0) << table;
-        EXPECT_GT(rows(table, column, kept), 0) << table;
+        EXPECT_EQ(rowCount(table, column, doomed), 0) << table;
+        EXPECT_GT(rowCount(table, column, kept), 0) << table;
     }
 }
 
@@ -230,6 +219,14 @@ TEST_P(JizhangAccountsTest, AnAccountWithoutAssetsHasZeroFiguresAndExactProfit) 
     EXPECT_EQ(data.at("jzc"), "0.00");
     EXPECT_EQ(data.at("fzl"), "0.00%");
     EXPECT_EQ(data.at("shouyi").at("shouyi"), "-0.30");
+}
+
+TEST_P(JizhangAccountsTest, FiguresTooLargeToComputeAreRefusedNotFailed) {
+    const std::int64_t account = addAccount("巨额", "1", "CNY");
+    addOtherAsset(account, "巨额", "999999999999999", "999999999999999", "CNY");
+    const json reply = api().get("/jizhang/accounts/get/" + std::to_string(account));
+    EXPECT_CODE(reply, 400);
+    EXPECT_EQ(reply.at("message"), "账户金额过大，无法计算");
 }
 
 TEST_P(JizhangAccountsTest, RefusesMalformedAccountIdTexts) {

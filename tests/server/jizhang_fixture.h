@@ -6,6 +6,8 @@
 #include "outside_sql.h"
 #include "server_test_base.h"
 
+#include "store/database.h"
+
 #include <cstdint>
 #include <string>
 
@@ -84,6 +86,22 @@ protected:
         executeOutside(server().databaseUrl(),
                        "INSERT INTO fx_rates (rate_date, currency, cny_per_unit) VALUES ('2999-01-01', 'USD', '7.2'),"
                        " ('2999-01-01', 'HKD', '0.92')");
+    }
+
+    // The rows of `table` whose `column` is `value`, or all its rows, read in the database itself.
+    long long rowCount(const std::string& table, const std::string& column = "", std::int64_t value = 0) {
+        Database database(server().databaseUrl(), 1);
+        return database.run([&](Session& session) {
+            long long count = 0;
+            const long long bound = value;
+            if (column.empty()) {
+                session.sql() << "SELECT COUNT(*) FROM " + table, soci::into(count);
+            } else {
+                session.sql() << "SELECT COUNT(*) FROM " + table + " WHERE " + column + " = :v", soci::use(bound),
+                    soci::into(count);
+            }
+            return count;
+        });
     }
 
 private:

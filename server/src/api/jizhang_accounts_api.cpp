@@ -10,6 +10,8 @@
 #include "store/fx_rate_store.h"
 #include "store/transfer_store.h"
 
+#include <stdexcept>
+
 namespace {
 
 using nlohmann::json;
@@ -103,14 +105,20 @@ Reply JizhangAccountsApi::summary(const Request& request) {
         input.openings.push_back({account.fields.initAmount, account.fields.initCurrency});
         name += (name.empty() ? "" : "+") + account.fields.name;
     }
-    for (const Asset& asset : assets_.inAccounts(callerId(request), ids)) {
-        input.assetValues.push_back({asset.fields.num * asset.fields.price, asset.fields.currency});
+    AccountTotals totals;
+    try {
+        for (const Asset& asset : assets_.inAccounts(callerId(request), ids)) {
+            input.assetValues.push_back({asset.fields.num * asset.fields.price, asset.fields.currency});
+        }
+        for (const Transfer& transfer : transfers_.inAccounts(callerId(request), ids)) {
+            auto& flows = transfer.fields.changeType == 1 ? input.transfersIn : input.transfersOut;
+            flows.push_back({transfer.fields.amount, transfer.fields.currency});
+        }
+        totals = accountTotals(input, fxRates_.latest(), currency);
+    } catch (const std::overflow_error&) {
+        // Quantities and prices each fit, but a product or sum of absurd ones need not.
+        throw Refusal(400, "账户金额过大，无法计算");
     }
-    for (const Transfer& transfer : transfers_.inAccounts(callerId(request), ids)) {
-        auto& flows = transfer.fields.changeType == 1 ? input.transfersIn : input.transfersOut;
-        flows.push_back({transfer.fields.amount, transfer.fields.currency});
-    }
-    const AccountTotals totals = accountTotals(input, fxRates_.latest(), currency);
     return Reply::ok({{"name", name},
                       {"init_currency", named.front().fields.initCurrency},
                       {"currency", currency},

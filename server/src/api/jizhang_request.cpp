@@ -1,6 +1,5 @@
 #include "api/jizhang_request.h"
 
-#include "api/json_body.h"
 #include "domain/account_ids.h"
 #include "domain/calendar_date.h"
 #include "domain/refusal.h"
@@ -42,10 +41,7 @@ std::vector<std::int64_t> idsOf(const std::vector<Account>& accounts) {
     return ids;
 }
 
-JizhangBody::JizhangBody(const std::string& body) : body_(body) {
-    static_cast<void>(JsonBody(body));  // refuses a body that is not a JSON object
-    object_ = json::parse(body);
-}
+JizhangBody::JizhangBody(const std::string& body) : texts_(body), object_(json::parse(body)) {}
 
 const json* JizhangBody::field(const std::string& name) const {
     const auto found = object_.find(name);
@@ -53,11 +49,11 @@ const json* JizhangBody::field(const std::string& name) const {
 }
 
 std::string JizhangBody::text(const std::string& name) const {
-    return JsonBody(body_).text(name);
+    return texts_.text(name);
 }
 
 std::string JizhangBody::remark(const std::string& name) const {
-    return field(name) == nullptr ? std::string() : JsonBody(body_).multiLineText(name);
+    return field(name) == nullptr ? std::string() : texts_.multiLineText(name);
 }
 
 long long JizhangBody::integer(const std::string& name) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/json_body.h"
 #include "domain/money.h"
 #include "store/account_store.h"
 
@@ -49,7 +50,7 @@ public:
 private:
     const nlohmann::json* field(const std::string& name) const;
 
-    std::string body_;
+    JsonBody texts_;  // first: refuses a body that is not a JSON object
     nlohmann::json object_;
 };
 
