@@ -540,6 +540,7 @@ private Q_SLOTS:
         QTest::keyClick(currency, Qt::Key_End);  // 港币
         page->state().setDate(QDate(2022, 5, 16));
         type(page->findChild<QPlainTextEdit *>(u"remarkField"_s), u"港股打新与长期持有"_s);
+        settle();
         saveScreenshot(bench_->window(), u"jizhang_account_form"_s);
         QTest::mouseClick(page->findChild<QPushButton *>(u"saveAccount"_s), Qt::LeftButton);
         QTRY_COMPARE(rowsOf(page).size(), 3);
@@ -553,6 +554,7 @@ private Q_SLOTS:
         QCOMPARE(allShown<QLabel>(page, u"accountName"_s)[2]->text(), u"富途港股"_s);
 
         swipeOpen(rowsOf(page)[1]);
+        settle();
         saveScreenshot(bench_->window(), u"jizhang_account_list"_s);
     }
 

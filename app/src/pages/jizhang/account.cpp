@@ -119,8 +119,10 @@ JizhangAccountList::JizhangAccountList(QWidget *parent) : QWidget(parent), state
     connect(pull_, &PullToRefresh::refreshRequested, this, &JizhangAccountList::refresh);
     connect(state_, &JizhangAccountListState::refreshEnded, pull_, &PullToRefresh::refreshCompleted);
     connect(state_, &JizhangAccountListState::changed, this, &JizhangAccountList::redraw);
+    connect(state_, &JizhangAccountListState::formChanged, this, &JizhangAccountList::redrawForm);
     connect(state_, &JizhangAccountListState::saved, drawer_, &SideDrawer::close);
     redraw();
+    redrawForm();
     state_->_loadData();
 }
 
@@ -337,7 +339,6 @@ void JizhangAccountList::redraw() {
     if (count > 0)
         cards_->addWidget(createMergeRow());
     cards_->addStretch();
-    redrawForm();
 }
 
 void JizhangAccountList::redrawForm() {

@@ -108,7 +108,7 @@ void JizhangAccountListState::startEdit(qsizetype index) {
     editedId_ = idText(account);
     nameMessage_.clear();
     amountMessage_.clear();
-    Q_EMIT changed();
+    Q_EMIT formChanged();
 }
 
 void JizhangAccountListState::resetForm() {
@@ -116,7 +116,7 @@ void JizhangAccountListState::resetForm() {
     form_.date = today();
     nameMessage_.clear();
     amountMessage_.clear();
-    Q_EMIT changed();
+    Q_EMIT formChanged();
 }
 
 void JizhangAccountListState::setCurrency(const QString &code) {
@@ -125,13 +125,13 @@ void JizhangAccountListState::setCurrency(const QString &code) {
 
 void JizhangAccountListState::setDate(QDate date) {
     form_.date = date.toString(confi::inputFormat);
-    Q_EMIT changed();
+    Q_EMIT formChanged();
 }
 
 QCoro::Task<> JizhangAccountListState::doSave() {
     nameMessage_ = nameError(form_.name);
     amountMessage_ = amountError(form_.amount);
-    Q_EMIT changed();
+    Q_EMIT formChanged();
     if (!nameMessage_.isEmpty() || !amountMessage_.isEmpty())
         co_return;
     if (form_.date.isEmpty()) {

@@ -64,7 +64,10 @@ public:
     [[nodiscard]] const QString &amountMessage() const { return amountMessage_; }
 
 Q_SIGNALS:
+    // The list, merge mode or a tick changed.
     void changed();
+    // The form's contents or its messages changed.
+    void formChanged();
     void refreshEnded();
     // A save went through: the drawer closes.
     void saved();
