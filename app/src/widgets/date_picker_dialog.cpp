@@ -2,14 +2,13 @@
 
 #include <QCalendarWidget>
 #include <QDialogButtonBox>
-#include <QPointer>
 #include <QPushButton>
 #include <QTextCharFormat>
 #include <QVBoxLayout>
-#include <qcoro/qcorosignal.h>
 
 #include "utils/clock.h"
 #include "utils/theme.h"
+#include "widgets/dialog_answer.h"
 
 QCalendarWidget *makeCalendar(QDate first, QDate last, QDate selected, const QString &name, QWidget *parent) {
     auto *widget = new QCalendarWidget(parent);
@@ -42,15 +41,5 @@ DatePickerDialog::DatePickerDialog(QDate first, QDate last, QDate initial, QWidg
 QDate DatePickerDialog::date() const { return calendar_->selectedDate(); }
 
 QCoro::Task<std::optional<QDate>> DatePickerDialog::pick(QWidget *parent, QDate first, QDate last, QDate initial) {
-    // Deleted only after its answer is read: the signal reaches this coroutine queued, and a dialog
-    // deleted on close would take that pending call with it.
-    QPointer<DatePickerDialog> dialog = new DatePickerDialog(first, last, initial, parent);
-    dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
-    if (!dialog)
-        co_return std::nullopt;
-    dialog->deleteLater();
-    if (result != QDialog::Accepted)
-        co_return std::nullopt;
-    co_return dialog->date();
+    return dialogAnswer(new DatePickerDialog(first, last, initial, parent), &DatePickerDialog::date);
 }

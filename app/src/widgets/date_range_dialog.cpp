@@ -4,11 +4,10 @@
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
-#include <qcoro/qcorosignal.h>
 
 #include "widgets/date_picker_dialog.h"
+#include "widgets/dialog_answer.h"
 
 namespace {
 
@@ -41,15 +40,5 @@ DateRange DateRangeDialog::range() const { return {begin_->selectedDate(), end_-
 
 QCoro::Task<std::optional<DateRange>> DateRangeDialog::pick(QWidget *parent, QDate first, QDate last,
                                                             DateRange initial) {
-    // Deleted only after its answer is read: the signal reaches this coroutine queued, and a dialog
-    // deleted on close would take that pending call with it.
-    QPointer<DateRangeDialog> dialog = new DateRangeDialog(first, last, initial, parent);
-    dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
-    if (!dialog)
-        co_return std::nullopt;
-    dialog->deleteLater();
-    if (result != QDialog::Accepted)
-        co_return std::nullopt;
-    co_return dialog->range();
+    return dialogAnswer(new DateRangeDialog(first, last, initial, parent), &DateRangeDialog::range);
 }
