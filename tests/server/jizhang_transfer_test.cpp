@@ -86,18 +86,20 @@ TEST_P(JizhangTransferTest, ChecksEveryField) {
 }
 
 TEST_P(JizhangTransferTest, PagesTwentyAtATimeNewestFirst) {
-    for (const std::size_t count : {0u, 20u, 21u, 40u}) {
-        const std::int64_t account = addAccount("账户" + std::to_string(count), "0", "CNY");
+    const struct {
+        std::size_t count;
+        std::vector<std::size_t> pageSizes;
+    } cases[] = {{0, {0}}, {20, {20}}, {21, {20, 1}}, {40, {20, 20}}};
+    for (const auto& c : cases) {
+        const std::int64_t account = addAccount("账户" + std::to_string(c.count), "0", "CNY");
         std::vector<std::int64_t> added;
-        for (std::size_t i = 0; i < count; ++i) {
+        for (std::size_t i = 0; i < c.count; ++i) {
             added.push_back(addTransfer(account, 1, std::to_string(i + 1), "CNY"));
         }
         std::vector<std::size_t> sizes;
         const std::vector<std::int64_t> listed = allPages(std::to_string(account), sizes);
-        EXPECT_EQ(listed, std::vector<std::int64_t>(added.rbegin(), added.rend())) << count;
-        const std::vector<std::vector<std::size_t>> expectedSizes{{0}, {20}, {20, 1}, {20, 20}};
-        const std::size_t row = count == 0 ? 0 : count == 20 ? 1 : count == 21 ? 2 : 3;
-        EXPECT_EQ(sizes, expectedSizes[row]) << count;
+        EXPECT_EQ(listed, std::vector<std::int64_t>(added.rbegin(), added.rend())) << c.count;
+        EXPECT_EQ(sizes, c.pageSizes) << c.count;
     }
 }
 
