@@ -12,8 +12,9 @@
 //
 // Texts are plain decimals: an optional "-", one or more digits, and optionally "." followed by
 // one or more digits. "1e3", "", "1.", ".5", "+1", "--1", " 1", "1,0", "nan" and "inf" are not
-// amounts. At most 15 digits before the point are accepted, so that a product of two parsed
-// amounts still fits; arithmetic that would leave the range throws std::overflow_error.
+// amounts. At most 15 digits before the point are accepted. Results may grow to about ±1.7·10^29
+// (any sum of parsed amounts, a quantity times a price); arithmetic that would leave that range
+// throws std::overflow_error.
 //
 // Rounding, wherever it happens, is half-up with a tie going away from zero: 1.005 → 1.01,
 // -1.005 → -1.01.
