@@ -40,6 +40,7 @@ constexpr int amountMaxLength = 15;
 constexpr int remarkMaxLength = 100;
 constexpr int remarkMaxLines = 4;
 constexpr int currencyWidth = 80;
+constexpr double actionsShare = 0.5;  // of a card's width, taken by 修改 and 删除 together
 const QDate earliestDate(1990, 1, 1);
 const QColor editColor(0x7B, 0xC0, 0x43);
 const QColor deleteColor(0xF4, 0x43, 0x36);
@@ -113,7 +114,10 @@ JizhangAccountList::JizhangAccountList(QWidget *parent) : QWidget(parent), state
     addButton_->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: %2px; }")
                                   .arg(theme::primary.name())
                                   .arg(addButtonSize / 2));
-    connect(addButton_, &QToolButton::clicked, this, [this] { openForm(-1); });
+    connect(addButton_, &QToolButton::clicked, this, [this] {
+        state_->startAdd();
+        drawer_->open();
+    });
     drawer_ = createAddAccountDrawer();
 
     connect(pull_, &PullToRefresh::refreshRequested, this, &JizhangAccountList::refresh);
@@ -163,13 +167,15 @@ QWidget *JizhangAccountList::createCard(qsizetype index) {
     }
     layout->addStretch();
 
-    auto *row = new SwipeRow(
-        card,
-        {{QStringLiteral("修改"), icon(IconKind::Edit, 20, Qt::white), editColor, [this, index] { openForm(index); },
-          QStringLiteral("editAccount")},
-         {QStringLiteral("删除"), icon(IconKind::Delete, 20, Qt::white), deleteColor,
-          [this, index] { confirmDelete(index); }, QStringLiteral("deleteAccount")}},
-        0.5);
+    const auto edit = [this, index] {
+        state_->startEdit(index);
+        drawer_->open();
+    };
+    const QList<SwipeRow::Action> actions{
+        {QStringLiteral("修改"), icon(IconKind::Edit, 20, Qt::white), editColor, edit, QStringLiteral("editAccount")},
+        {QStringLiteral("删除"), icon(IconKind::Delete, 20, Qt::white), deleteColor, [this, index] { confirmDelete(index); },
+         QStringLiteral("deleteAccount")}};
+    auto *row = new SwipeRow(card, actions, actionsShare);
     row->setObjectName(QStringLiteral("accountRow"));
     connect(row, &SwipeRow::tapped, state_, [this, index] { state_->openDetail(index); });
     return row;
@@ -311,14 +317,6 @@ void JizhangAccountList::confirmDelete(qsizetype index) {
                             if (state)
                                 deleteThenDismiss(state, id, &dialog);
                         });
-}
-
-void JizhangAccountList::openForm(qsizetype editIndex) {
-    if (editIndex < 0)
-        state_->startAdd();
-    else
-        state_->startEdit(editIndex);
-    drawer_->open();
 }
 
 void JizhangAccountList::redraw() {

@@ -36,7 +36,6 @@ private:
     QCoro::Task<> refresh();
     QCoro::Task<> pickDate();
     void confirmDelete(qsizetype index);
-    void openForm(qsizetype editIndex);
     void redraw();
     void redrawForm();
     void placeAddButton();
