@@ -1,4 +1,5 @@
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -12,6 +13,8 @@
 #include "pages/jizhang/account_transfer.h"
 #include "pages/jizhang/account_transfer_state.h"
 #include "pages/jizhang/currency_dropdown.h"
+#include "api_client.h"
+#include "repository/token_storage.h"
 #include "service/out_netword_http_service.h"
 #include "test_zhishu_support.h"
 #include "utils/theme.h"
@@ -79,6 +82,15 @@ void longPress(QWidget *widget) {
 QToolButton *button(QWidget *page, const char *name) {
     return page->findChild<QToolButton *>(QString::fromLatin1(name));
 }
+
+// Types `text` as an input method commits it, Chinese included.
+void type(QLineEdit *edit, const QString &text) {
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QCoreApplication::sendEvent(edit, &event);
+}
+
+QString fromJson(const nlohmann::json &value) { return QString::fromStdString(value.get<std::string>()); }
 
 }  // namespace
 
@@ -392,6 +404,52 @@ private Q_SLOTS:
             QTest::qWait(500);
         });
         QVERIFY2(replyDropped(log, "JizhangAccountDetailState", summaryPath), log.constData());
+    }
+
+    // The demo user's yuan account on the real server, its prices taken from the real simulator;
+    // a transfer saved in the drawer is listed first.
+    void detailFromTheServer() {
+        TestServices services;
+        ApiClient api(services.server().port());
+        const nlohmann::json tokens = api.loginBySms(services.dataDir(), "13800000001");
+        token_storage::setTokenInfo(QJsonDocument::fromJson(QByteArray::fromStdString(tokens.dump())).object());
+        Registry::find<HttpService>().init(QString::fromStdString(services.server().baseUrl()) + u"/api"_s);
+        const QString simulator = QString::fromStdString(services.marketsim().baseUrl());
+        Registry::find<OutNetwordHttpService>().setOrigins({simulator, simulator, simulator, simulator});
+        const nlohmann::json account = api.get("/jizhang/accounts").at("data").at(0);
+        const QString id = QString::number(account.at("id").get<qint64>());
+
+        bench_->navigator().toNamed(detailRoute, {{u"id"_s, id}});
+        auto *page = qobject_cast<JizhangAccountDetail *>(bench_->navigator().topPage());
+        QTRY_COMPARE(text(page, "accountName"), u"招商银行储蓄"_s);
+        QCOMPARE(page->findChild<CurrecyDropDown *>()->currentText(), u"人民币"_s);
+        QTest::mouseClick(button(page, "updatePrices"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(bench_->toasts(), QStringList{u"更新金融类资产实时价格完成"_s}, 20000);
+        const nlohmann::json totals = api.get("/jizhang/accounts/get/" + id.toStdString() + "?currency").at("data");
+        QTRY_COMPARE(text(page, "jzc"), fromJson(totals.at("jzc")));
+        QCOMPARE(text(page, "total"), fromJson(totals.at("total")));
+        QCOMPARE(text(page, "zfz"), fromJson(totals.at("zfz")));
+        QCOMPARE(text(page, "fzl"), fromJson(totals.at("fzl")));
+        QVERIFY(text(page, "total").toDouble() > 0);
+        QVERIFY(page->findChild<QWidget *>(u"tagAssetsPlaceholder"_s)->isVisible());
+        QTest::qWait(2500);  // the toast fades
+        saveScreenshot(bench_->window(), u"jizhang_account_detail"_s);
+
+        QTest::mouseClick(button(page, "transfer"), Qt::LeftButton);
+        auto *panel = page->drawer()->findChild<ZichanAccountTrasfer *>();
+        QTRY_VERIFY(!panel->state().records().isEmpty());
+        type(panel->findChild<QLineEdit *>(u"amount"_s), u"5000"_s);
+        type(panel->findChild<QLineEdit *>(u"remark"_s), u"季度奖金"_s);
+        QTest::mouseClick(panel->findChild<QPushButton *>(u"save"_s), Qt::LeftButton);
+        QTRY_COMPARE(bench_->toasts().last(), u"保存成功!"_s);
+        const QString today = QDate::currentDate().toString(u"yyyy-MM-dd"_s);
+        QTRY_COMPARE(panel->findChild<QLabel *>(u"recordMark"_s)->text(), u"季度奖金"_s);
+        QWidget *first = panel->findChild<QWidget *>(u"transferRecord"_s);
+        QCOMPARE(first->findChild<QLabel *>(u"recordDirection"_s)->text(), u"转入"_s);
+        QVERIFY(first->findChild<QLabel *>(u"recordTitle"_s)->text().endsWith(u"  人民币"_s));
+        QCOMPARE(first->findChild<QLabel *>(u"recordDate"_s)->text(), today);
+        QTest::qWait(1500);
+        saveScreenshot(bench_->window(), u"jizhang_transfer"_s);
     }
 
 private:

@@ -102,7 +102,7 @@ JizhangAccountDetail::JizhangAccountDetail(const QString &accountId, QWidget *pa
     body->setPalette(sheet);
     body->setAutoFillBackground(true);
     auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 5, 0, 0);
+    column->setContentsMargins(5, 5, 5, 0);
     column->setSpacing(0);
     column->addWidget(createSummaryCard());
     column->addSpacing(10);
@@ -267,6 +267,9 @@ QWidget *JizhangAccountDetail::createTransferDrawer() {
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The drawer's white shows through both, whatever the window's colour.
+    scroll->viewport()->setAutoFillBackground(false);
+    panel->setAutoFillBackground(false);
     return scroll;
 }
 

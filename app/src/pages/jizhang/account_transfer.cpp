@@ -30,7 +30,7 @@ namespace {
 const QColor blue(0x21, 0x96, 0xF3);
 const QColor blueAccent(0x44, 0x8A, 0xFF);
 const QDate firstPickable(1990, 1, 1);
-constexpr int labelWidth = 40;
+constexpr int labelWidth = 64;
 
 QLabel *heading(const QString &text, const QColor &color) {
     auto *label = new QLabel(text);
@@ -46,7 +46,7 @@ QWidget *formRow(const QString &name, QWidget *field) {
     layout->setContentsMargins(0, 6, 0, 6);
     auto *label = new QLabel(name, row);
     label->setFixedWidth(labelWidth);
-    layout->addWidget(label, 0, Qt::AlignTop | Qt::AlignLeft);
+    layout->addWidget(label, 0, Qt::AlignVCenter | Qt::AlignLeft);
     layout->addWidget(field, 1);
     return row;
 }
