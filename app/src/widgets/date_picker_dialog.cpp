@@ -31,8 +31,10 @@ DatePickerDialog::DatePickerDialog(QDate first, QDate last, QDate initial, QWidg
     calendar_ = makeCalendar(first, last, initial.isValid() ? initial : last, QStringLiteral("pickerCalendar"), this);
     layout->addWidget(calendar_);
     auto *buttons = new QDialogButtonBox(this);
-    buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("pickerCancel"));
-    buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("pickerOk"));
+    buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole)
+        ->setObjectName(QStringLiteral("pickerCancel"));
+    buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole)
+        ->setObjectName(QStringLiteral("pickerOk"));
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

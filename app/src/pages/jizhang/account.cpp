@@ -173,8 +173,8 @@ QWidget *JizhangAccountList::createCard(qsizetype index) {
     };
     const QList<SwipeRow::Action> actions{
         {QStringLiteral("修改"), icon(IconKind::Edit, 20, Qt::white), editColor, edit, QStringLiteral("editAccount")},
-        {QStringLiteral("删除"), icon(IconKind::Delete, 20, Qt::white), deleteColor, [this, index] { confirmDelete(index); },
-         QStringLiteral("deleteAccount")}};
+        {QStringLiteral("删除"), icon(IconKind::Delete, 20, Qt::white), deleteColor,
+         [this, index] { confirmDelete(index); }, QStringLiteral("deleteAccount")}};
     auto *row = new SwipeRow(card, actions, actionsShare);
     row->setObjectName(QStringLiteral("accountRow"));
     connect(row, &SwipeRow::tapped, state_, [this, index] { state_->openDetail(index); });
@@ -229,7 +229,8 @@ QWidget *JizhangAccountList::createForm() {
     amountError_ = amount.error;
     amount_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     connect(amount_, &QLineEdit::textEdited, state_, &JizhangAccountListState::setAmount);
-    currency_ = new CurrecyDropDown(state_->form().currency, [this](const QString &code) { state_->setCurrency(code); });
+    currency_ = new CurrecyDropDown(state_->form().currency,
+                                    [this](const QString &code) { state_->setCurrency(code); });
     currency_->setFixedWidth(currencyWidth);
     auto *amountLine = new QHBoxLayout;
     auto *amountLayout = static_cast<QVBoxLayout *>(amount.box->layout());

@@ -157,6 +157,8 @@ QCoro::Task<> JizhangAccountListState::doSave() {
 
 QCoro::Task<> JizhangAccountListState::deleteAccount(QJsonValue id) {
     const QJsonArray ids{id};
-    co_await guarded(this, [&] { return Registry::find<HttpService>().post(QStringLiteral("/jizhang/accounts/del"), ids); });
+    co_await guarded(this, [&] {
+        return Registry::find<HttpService>().post(QStringLiteral("/jizhang/accounts/del"), ids);
+    });
     co_await _loadData();
 }
