@@ -500,6 +500,7 @@ private Q_SLOTS:
         QCOMPARE(strip->phase(), PullToRefresh::Phase::Refreshing);
         QTRY_COMPARE(strip->phase(), PullToRefresh::Phase::Completed);
         QCOMPARE(page->findChild<QLabel *>(u"refreshCompletedText"_s)->text(), u"刷新完成"_s);
+        QCOMPARE(strip->completedHold(), std::chrono::milliseconds(600));
         QCOMPARE(rowsOf(page).size(), 1);
         QVERIFY(page->state().mergeMode());
         QVERIFY(!page->state().isChecked(0));

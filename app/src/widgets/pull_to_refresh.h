@@ -2,6 +2,8 @@
 
 #include <QPointer>
 #include <QTimer>
+
+#include <chrono>
 #include <QWidget>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -21,12 +23,15 @@ public:
     enum class Phase { Idle, Pulling, Refreshing, Completed };
 
     static constexpr int triggerHeight = 60;  // the strip's height at which a release reloads
-    static constexpr int completedMs = 1000;  // how long "刷新完成" stays
+    static constexpr int completedMs = 1000;  // how long "刷新完成" stays unless the owner says otherwise
 
     // `rows` is the scroll bar of the content's rows: a pull starts only while it is at the top.
     PullToRefresh(QWidget *content, QScrollBar *rows, QWidget *parent = nullptr);
 
     [[nodiscard]] Phase phase() const { return phase_; }
+    // How long "刷新完成" stays before the strip closes.
+    void setCompletedHold(std::chrono::milliseconds hold) { closeTimer_.setInterval(hold); }
+    [[nodiscard]] std::chrono::milliseconds completedHold() const { return closeTimer_.intervalAsDuration(); }
     // The reload is done: the tick with "刷新完成", then the strip closes.
     void refreshCompleted();
     // The reload failed (its failure was shown elsewhere): the strip closes at once.

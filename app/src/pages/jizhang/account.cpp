@@ -18,12 +18,13 @@
 #include "confi.h"
 #include "pages/jizhang/account_state.h"
 #include "pages/jizhang/currency_dropdown.h"
+#include "pages/jizhang/form_parts.h"
+#include "components/layout/card_head.h"
 #include "utils/clock.h"
 #include "utils/icons.h"
 #include "utils/text_style.h"
 #include "utils/theme.h"
 #include "widgets/confirm_dialog.h"
-#include "widgets/date_picker_dialog.h"
 #include "widgets/pull_to_refresh.h"
 #include "widgets/side_drawer.h"
 #include "widgets/swipe_row.h"
@@ -41,37 +42,8 @@ constexpr int remarkMaxLength = 100;
 constexpr int remarkMaxLines = 4;
 constexpr int currencyWidth = 80;
 constexpr double actionsShare = 0.5;  // of a card's width, taken by 修改 and 删除 together
-const QDate earliestDate(1990, 1, 1);
 const QColor editColor(0x7B, 0xC0, 0x43);
 const QColor deleteColor(0xF4, 0x43, 0x36);
-
-QFrame *divider() {
-    auto *line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(QStringLiteral("color: %1;").arg(theme::rule.name()));
-    return line;
-}
-
-QPushButton *raisedButton(const QString &text, const QString &objectName) {
-    auto *button = new QPushButton(text);
-    button->setObjectName(objectName);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 4px;"
-                                         " padding: 8px 24px; }")
-                              .arg(theme::primary.name()));
-    return button;
-}
-
-QWidget *formRow(const QString &label, QWidget *field) {
-    auto *row = new QWidget;
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 8, 0, 8);
-    auto *text = new QLabel(label, row);
-    text->setFixedWidth(labelWidth);
-    text->setMinimumHeight(fieldHeight);  // level with the field's first line
-    layout->addWidget(text, 0, Qt::AlignTop | Qt::AlignLeft);
-    layout->addWidget(field, 1);
-    return row;
-}
 
 // Shows `text` unless the field already holds it, so typing keeps its cursor.
 void showText(QLineEdit *edit, const QString &text) {
@@ -104,6 +76,7 @@ JizhangAccountList::JizhangAccountList(QWidget *parent) : QWidget(parent), state
     scroll->setWidgetResizable(true);
     scroll->setWidget(createAccountCards());
     pull_ = new PullToRefresh(scroll, scroll->verticalScrollBar(), this);
+    pull_->setCompletedHold(std::chrono::milliseconds(600));
     layout->addWidget(pull_);
 
     addButton_ = new QToolButton(this);
@@ -220,8 +193,8 @@ QWidget *JizhangAccountList::createForm() {
     name_ = name.edit;
     nameError_ = name.error;
     connect(name_, &QLineEdit::textEdited, state_, &JizhangAccountListState::setName);
-    layout->addWidget(formRow(QStringLiteral("账户名称"), name.box));
-    layout->addWidget(divider());
+    layout->addWidget(formRow(QStringLiteral("账户名称"), name.box, labelWidth));
+    layout->addWidget(horizontalRule(form));
 
     // The currency dropdown sits at the end of the amount's line, above its message.
     const FormField amount = makeFormField(QStringLiteral("请输入初始金额"), amountMaxLength, QStringLiteral("amountField"));
@@ -238,25 +211,16 @@ QWidget *JizhangAccountList::createForm() {
     amountLine->addWidget(amount_, 1);
     amountLine->addWidget(currency_);
     amountLayout->insertLayout(0, amountLine);
-    layout->addWidget(formRow(QStringLiteral("初始金额"), amount.box));
-    layout->addWidget(divider());
+    layout->addWidget(formRow(QStringLiteral("初始金额"), amount.box, labelWidth));
+    layout->addWidget(horizontalRule(form));
 
-    auto *dateBox = new QWidget;
-    auto *dateLine = new QHBoxLayout(dateBox);
-    dateLine->setContentsMargins(0, 0, 0, 0);
-    date_ = new QLineEdit(dateBox);
-    date_->setObjectName(QStringLiteral("dateField"));
-    date_->setReadOnly(true);
-    date_->setMinimumHeight(fieldHeight);
-    auto *pick = new QToolButton(dateBox);
-    pick->setObjectName(QStringLiteral("pickDate"));
-    pick->setIcon(icon(IconKind::Calendar, 22, theme::primary));
-    pick->setAutoRaise(true);
-    connect(pick, &QToolButton::clicked, this, &JizhangAccountList::pickDate);
-    dateLine->addWidget(date_, 1);
-    dateLine->addWidget(pick);
-    layout->addWidget(formRow(QStringLiteral("初始日期"), dateBox));
-    layout->addWidget(divider());
+    date_ = new DateField(QStringLiteral("pickDate"),
+                          [this] { return QDate::fromString(state_->form().date, confi::inputFormat); });
+    date_->edit()->setObjectName(QStringLiteral("dateField"));
+    connect(date_, &DateField::picked, state_,
+            [this](const QString &text) { state_->setDate(QDate::fromString(text, confi::inputFormat)); });
+    layout->addWidget(formRow(QStringLiteral("初始日期"), date_, labelWidth));
+    layout->addWidget(horizontalRule(form));
 
     remark_ = new QPlainTextEdit(form);
     remark_->setObjectName(QStringLiteral("remarkField"));
@@ -273,8 +237,8 @@ QWidget *JizhangAccountList::createForm() {
         fitLines(remark_);
         state_->setRemark(text);
     });
-    layout->addWidget(formRow(QStringLiteral("账户备注"), remark_));
-    layout->addWidget(divider());
+    layout->addWidget(formRow(QStringLiteral("账户备注"), remark_, labelWidth));
+    layout->addWidget(horizontalRule(form));
     layout->addSpacing(20);
 
     auto *buttons = new QHBoxLayout;
@@ -300,14 +264,6 @@ QWidget *JizhangAccountList::createForm() {
 QCoro::Task<> JizhangAccountList::refresh() {
     // HttpService shows a failure; the strip then closes without "刷新完成".
     return pull_->follow(state_->_onRefresh());
-}
-
-QCoro::Task<> JizhangAccountList::pickDate() {
-    const QPointer<JizhangAccountList> self(this);
-    const auto picked = co_await DatePickerDialog::pick(this, earliestDate, clock_now::now().date(),
-                                                        QDate::fromString(state_->form().date, confi::inputFormat));
-    if (self && picked)
-        self->state_->setDate(*picked);
 }
 
 void JizhangAccountList::confirmDelete(qsizetype index) {
@@ -344,7 +300,7 @@ void JizhangAccountList::redrawForm() {
     const JizhangAccountListState::Form &form = state_->form();
     showText(name_, form.name);
     showText(amount_, form.amount);
-    showText(date_, form.date);
+    date_->setDate(form.date);
     if (remark_->toPlainText() != form.remark)
         remark_->setPlainText(form.remark);
     currency_->setValue(form.currency);

@@ -4,6 +4,7 @@
 #include <qcoro/qcorotask.h>
 
 class CurrecyDropDown;
+class DateField;
 class JizhangAccountListState;
 class QLabel;
 class QLineEdit;
@@ -34,7 +35,6 @@ private:
     SideDrawer *createAddAccountDrawer();
     QWidget *createForm();
     QCoro::Task<> refresh();
-    QCoro::Task<> pickDate();
     void confirmDelete(qsizetype index);
     void redraw();
     void redrawForm();
@@ -50,6 +50,6 @@ private:
     QLineEdit *amount_;
     QLabel *amountError_;
     CurrecyDropDown *currency_;
-    QLineEdit *date_;
+    DateField *date_;
     QPlainTextEdit *remark_;
 };

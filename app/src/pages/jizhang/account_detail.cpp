@@ -114,6 +114,7 @@ JizhangAccountDetail::JizhangAccountDetail(const QString &accountId, QWidget *pa
     scroll->setWidget(body);
     // Built last: the strip watches every widget the list holds by now.
     pull_ = new PullToRefresh(scroll, scroll->verticalScrollBar(), this);
+    pull_->setCompletedHold(std::chrono::milliseconds(600));
     outer->addWidget(pull_, 1);
     outer->addWidget(createActionBar());
     tooltip_ = new TapTooltip(this);

@@ -4,7 +4,6 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -14,13 +13,13 @@
 #include "confi.h"
 #include "pages/jizhang/account_transfer_state.h"
 #include "pages/jizhang/currency_dropdown.h"
+#include "pages/jizhang/form_parts.h"
 #include "pages/zhishu_records.h"
 #include "utils/clock.h"
 #include "utils/icons.h"
 #include "utils/string_extensions.h"
 #include "utils/text_style.h"
 #include "utils/theme.h"
-#include "widgets/date_picker_dialog.h"
 #include "widgets/joined_toggle_buttons.h"
 #include "widgets/long_press.h"
 #include "widgets/tap_tooltip.h"
@@ -29,7 +28,6 @@ namespace {
 
 const QColor blue(0x21, 0x96, 0xF3);
 const QColor blueAccent(0x44, 0x8A, 0xFF);
-const QDate firstPickable(1990, 1, 1);
 constexpr int labelWidth = 64;
 
 QLabel *heading(const QString &text, const QColor &color) {
@@ -37,18 +35,6 @@ QLabel *heading(const QString &text, const QColor &color) {
     setTextStyle(label, 16, true, color);
     label->setAlignment(Qt::AlignCenter);
     return label;
-}
-
-// A form row: its name at the start, then the field.
-QWidget *formRow(const QString &name, QWidget *field) {
-    auto *row = new QWidget;
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 6, 0, 6);
-    auto *label = new QLabel(name, row);
-    label->setFixedWidth(labelWidth);
-    layout->addWidget(label, 0, Qt::AlignVCenter | Qt::AlignLeft);
-    layout->addWidget(field, 1);
-    return row;
 }
 
 QHBoxLayout *centredRow() {
@@ -171,18 +157,17 @@ QWidget *ZichanAccountTrasfer::createForm() {
     amount_->setFixedHeight(50);
     amount_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     connect(amount_, &QLineEdit::textEdited, state_, &ZichanAccountTrasferState::setAmount);
-    layout->addWidget(formRow(QStringLiteral("金额"), amount.box));
+    layout->addWidget(formRow(QStringLiteral("金额"), amount.box, labelWidth));
     layout->addWidget(horizontalRule(form));
 
     currency_ = new CurrecyDropDown(state_->currency(), [this](const QString &code) { state_->setCurrency(code); });
-    layout->addWidget(formRow(QStringLiteral("货币"), currency_));
+    layout->addWidget(formRow(QStringLiteral("货币"), currency_, labelWidth));
     layout->addWidget(horizontalRule(form));
 
-    date_ = new QLineEdit;
-    date_->setObjectName(QStringLiteral("date"));
-    layout->addWidget(formRow(QStringLiteral("日期"),
-                              dateField(date_, QStringLiteral("pickDate"), [] { return clock_now::now().date(); },
-                                        [this](const QString &text) { state_->setDate(text); })));
+    date_ = new DateField(QStringLiteral("pickDate"), [] { return clock_now::now().date(); });
+    date_->edit()->setObjectName(QStringLiteral("date"));
+    connect(date_, &DateField::picked, state_, &ZichanAccountTrasferState::setDate);
+    layout->addWidget(formRow(QStringLiteral("日期"), date_, labelWidth));
     layout->addWidget(horizontalRule(form));
 
     remark_ = new QLineEdit;
@@ -191,12 +176,11 @@ QWidget *ZichanAccountTrasfer::createForm() {
     remark_->setMaxLength(100);
     remark_->setMinimumHeight(35);
     connect(remark_, &QLineEdit::textEdited, state_, &ZichanAccountTrasferState::setRemark);
-    layout->addWidget(formRow(QStringLiteral("备注"), remark_));
+    layout->addWidget(formRow(QStringLiteral("备注"), remark_, labelWidth));
     layout->addSpacing(25);
 
     QHBoxLayout *buttons = centredRow();
-    auto *save = new QPushButton(QStringLiteral("保存"), form);
-    save->setObjectName(QStringLiteral("save"));
+    auto *save = raisedButton(QStringLiteral("保存"), QStringLiteral("save"));
     connect(save, &QPushButton::clicked, this, [this] {
         showFieldError(amountError_, {});
         state_->save();
@@ -216,16 +200,14 @@ QWidget *ZichanAccountTrasfer::createQuery() {
     auto *query = new QWidget(this);
     auto *layout = new QVBoxLayout(query);
     layout->setContentsMargins(0, 0, 0, 0);
-    beginDate_ = new QLineEdit;
-    beginDate_->setObjectName(QStringLiteral("beginDate"));
-    layout->addWidget(formRow(QStringLiteral("开始日期"),
-                              dateField(beginDate_, QStringLiteral("pickBegin"), [this] { return state_->defaultBegin(); },
-                                        [this](const QString &text) { state_->setBeginDate(text); })));
-    endDate_ = new QLineEdit;
-    endDate_->setObjectName(QStringLiteral("endDate"));
-    layout->addWidget(formRow(QStringLiteral("结束日期"),
-                              dateField(endDate_, QStringLiteral("pickEnd"), [] { return clock_now::now().date(); },
-                                        [this](const QString &text) { state_->setEndDate(text); })));
+    beginDate_ = new DateField(QStringLiteral("pickBegin"), [this] { return state_->defaultBegin(); });
+    beginDate_->edit()->setObjectName(QStringLiteral("beginDate"));
+    connect(beginDate_, &DateField::picked, state_, &ZichanAccountTrasferState::setBeginDate);
+    layout->addWidget(formRow(QStringLiteral("开始日期"), beginDate_, labelWidth));
+    endDate_ = new DateField(QStringLiteral("pickEnd"), [] { return clock_now::now().date(); });
+    endDate_->edit()->setObjectName(QStringLiteral("endDate"));
+    connect(endDate_, &DateField::picked, state_, &ZichanAccountTrasferState::setEndDate);
+    layout->addWidget(formRow(QStringLiteral("结束日期"), endDate_, labelWidth));
     QHBoxLayout *buttons = centredRow();
     auto *search = new QPushButton(QStringLiteral("查询"), query);
     search->setObjectName(QStringLiteral("search"));
@@ -234,33 +216,6 @@ QWidget *ZichanAccountTrasfer::createQuery() {
     buttons->addStretch();
     layout->addLayout(buttons);
     return query;
-}
-
-QWidget *ZichanAccountTrasfer::dateField(QLineEdit *field, const QString &name, std::function<QDate()> shownFirst,
-                                         std::function<void(const QString &)> onPicked) {
-    auto *box = new QWidget;
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    field->setReadOnly(true);
-    field->setFixedHeight(35);
-    row->addWidget(field, 1);
-    auto *calendar = new QToolButton(box);
-    calendar->setObjectName(name);
-    calendar->setIcon(icon(IconKind::Calendar, 20, theme::primary));
-    calendar->setAutoRaise(true);
-    calendar->setCursor(Qt::PointingHandCursor);
-    connect(calendar, &QToolButton::clicked, this,
-            [this, shownFirst, onPicked] { pickDate(shownFirst(), onPicked); });
-    row->addWidget(calendar);
-    return box;
-}
-
-QCoro::Task<> ZichanAccountTrasfer::pickDate(QDate shownFirst, std::function<void(const QString &)> onPicked) {
-    const QPointer<ZichanAccountTrasfer> self(this);
-    const std::optional<QDate> picked =
-        co_await DatePickerDialog::pick(this, firstPickable, clock_now::now().date(), shownFirst);
-    if (self && picked)
-        onPicked(picked->toString(confi::inputFormat));
 }
 
 void ZichanAccountTrasfer::redraw() {
@@ -272,9 +227,9 @@ void ZichanAccountTrasfer::redraw() {
     };
     sync(amount_, state_->amount());
     sync(remark_, state_->remark());
-    sync(date_, state_->date());
-    sync(beginDate_, state_->beginDate());
-    sync(endDate_, state_->endDate());
+    date_->setDate(state_->date());
+    beginDate_->setDate(state_->beginDate());
+    endDate_->setDate(state_->endDate());
     currency_->setValue(state_->currency());
     redrawRecords();
 }

@@ -8,6 +8,7 @@ class CurrecyDropDown;
 class JoinedToggleButtons;
 class QLabel;
 class QLineEdit;
+class DateField;
 class QPushButton;
 class QVBoxLayout;
 class TapTooltip;
@@ -29,10 +30,6 @@ Q_SIGNALS:
 private:
     QWidget *createForm();
     QWidget *createQuery();
-    // A read-only date field with its calendar button, which opens the picker on `shownFirst()`.
-    QWidget *dateField(QLineEdit *field, const QString &name, std::function<QDate()> shownFirst,
-                       std::function<void(const QString &)> onPicked);
-    QCoro::Task<> pickDate(QDate shownFirst, std::function<void(const QString &)> onPicked);
     void redraw();
     void redrawRecords();
 
@@ -42,10 +39,10 @@ private:
     QLineEdit *amount_ = nullptr;
     QLabel *amountError_ = nullptr;
     CurrecyDropDown *currency_ = nullptr;
-    QLineEdit *date_ = nullptr;
+    DateField *date_ = nullptr;
     QLineEdit *remark_ = nullptr;
-    QLineEdit *beginDate_ = nullptr;
-    QLineEdit *endDate_ = nullptr;
+    DateField *beginDate_ = nullptr;
+    DateField *endDate_ = nullptr;
     QWidget *records_ = nullptr;
     QWidget *helpRow_ = nullptr;
     QVBoxLayout *recordRows_ = nullptr;

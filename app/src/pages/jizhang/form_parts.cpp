@@ -1,0 +1,80 @@
+#include "pages/jizhang/form_parts.h"
+
+#include "confi.h"
+#include "utils/clock.h"
+#include "utils/icons.h"
+#include "utils/theme.h"
+#include "widgets/date_picker_dialog.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <qcoro/qcorotask.h>
+
+namespace {
+
+constexpr int fieldHeight = 35;     // a one-line field's, as the shared form field has it
+constexpr int tallestOneLine = 50;  // the tallest one-line field of these forms
+
+QCoro::Task<> pickInto(QPointer<DateField> field, QDate shownFirst) {
+    const std::optional<QDate> day =
+        co_await DatePickerDialog::pick(field, DateField::earliest, clock_now::now().date(), shownFirst);
+    if (field && day) {
+        const QString text = day->toString(confi::inputFormat);
+        field->setDate(text);
+        Q_EMIT field->picked(text);
+    }
+}
+
+}  // namespace
+
+QWidget *formRow(const QString &label, QWidget *field, int labelWidth) {
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 6, 0, 6);
+    auto *text = new QLabel(label, row);
+    text->setFixedWidth(labelWidth);
+    // As high as a one-line field, so the two are level; a field that grows keeps its name by its
+    // first line.
+    text->setMinimumHeight(std::min(tallestOneLine, std::max(field->minimumHeight(), field->sizeHint().height())));
+    layout->addWidget(text, 0, Qt::AlignTop | Qt::AlignLeft);
+    layout->addWidget(field, 1);
+    return row;
+}
+
+QPushButton *raisedButton(const QString &text, const QString &objectName) {
+    auto *button = new QPushButton(text);
+    button->setObjectName(objectName);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 4px;"
+                                         " padding: 8px 24px; }")
+                              .arg(theme::primary.name()));
+    return button;
+}
+
+DateField::DateField(const QString &buttonName, std::function<QDate()> shownFirst, QWidget *parent)
+    : QWidget(parent), edit_(new QLineEdit(this)), shownFirst_(std::move(shownFirst)) {
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    edit_->setReadOnly(true);
+    edit_->setFixedHeight(fieldHeight);
+    row->addWidget(edit_, 1);
+    auto *calendar = new QToolButton(this);
+    calendar->setObjectName(buttonName);
+    calendar->setIcon(icon(IconKind::Calendar, 22, theme::primary));
+    calendar->setAutoRaise(true);
+    calendar->setCursor(Qt::PointingHandCursor);
+    connect(calendar, &QToolButton::clicked, this, &DateField::pick);
+    row->addWidget(calendar);
+}
+
+void DateField::setDate(const QString &text) {
+    if (edit_->text() != text)
+        edit_->setText(text);
+}
+
+void DateField::pick() { pickInto(this, shownFirst_()); }
