@@ -50,7 +50,7 @@ CeNueDetailPage::CeNueDetailPage(const QString &id, QWidget *parent)
     mark_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(new TitleCard(QString(), mark_, name_));
     // The chart shows the whole history the backend sent: it offers no ranges to pick.
-    chart_ = new ShouyiChart(state_->chartData(), {}, {.showDataSwitch = false});
+    chart_ = new ShouyiChart(state_->chartData(), {}, {.mode = {}, .showDataSwitch = false});
     column->addWidget(new TitleCard(QStringLiteral("策略表现"), chart_));
     holds_ = createHoldTable();
     column->addWidget(new TitleCard(QStringLiteral("策略持仓"), holds_));

@@ -12,17 +12,12 @@
 #include "utils/theme.h"
 #include "widgets/tap_tooltip.h"
 
-QVBoxLayout *createScrollingPage(QWidget *page, const QString &title) {
-    auto *outer = new QVBoxLayout(page);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    outer->addWidget(createAppbar(title));
-    auto *scroll = new QScrollArea(page);
+CardColumn createCardColumn() {
+    auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("pageScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outer->addWidget(scroll, 1);
     auto *body = new QWidget;
     QPalette sheet = body->palette();
     sheet.setColor(QPalette::Window, theme::background);
@@ -32,7 +27,17 @@ QVBoxLayout *createScrollingPage(QWidget *page, const QString &title) {
     column->setContentsMargins(5, 5, 5, 0);
     column->setSpacing(10);
     scroll->setWidget(body);
-    return column;
+    return {scroll, column};
+}
+
+QVBoxLayout *createScrollingPage(QWidget *page, const QString &title) {
+    auto *outer = new QVBoxLayout(page);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(createAppbar(title));
+    const CardColumn cards = createCardColumn();
+    outer->addWidget(cards.scroll, 1);
+    return cards.column;
 }
 
 QFrame *createShouyiCard(QWidget *chart) {

@@ -6,7 +6,14 @@ class QString;
 class QVBoxLayout;
 class QWidget;
 
-// Frames the index screens share.
+// Frames the screens made of cards share (index, strategy and account screens).
+
+// One vertically scrolling column of cards on the page's background.
+struct CardColumn {
+    QScrollArea *scroll;
+    QVBoxLayout *column;
+};
+CardColumn createCardColumn();
 
 // Gives `page` the app bar `title` over one vertically scrolling column of cards, and returns
 // that column.

@@ -16,6 +16,7 @@
 #include "pages/jizhang/account_detail_state.h"
 #include "pages/jizhang/account_transfer.h"
 #include "pages/jizhang/currency_dropdown.h"
+#include "pages/zhishu_layout.h"
 #include "registry.h"
 #include "utils/icons.h"
 #include "utils/text_style.h"
@@ -91,18 +92,7 @@ JizhangAccountDetail::JizhangAccountDetail(const QString &accountId, QWidget *pa
     outer->setSpacing(0);
     outer->addWidget(createAppbar(QStringLiteral("账户详细")));
 
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("pageScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *body = new QWidget;
-    QPalette sheet = body->palette();
-    sheet.setColor(QPalette::Window, theme::background);
-    body->setPalette(sheet);
-    body->setAutoFillBackground(true);
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(5, 5, 5, 0);
+    const auto [scroll, column] = createCardColumn();
     column->setSpacing(0);
     column->addWidget(createSummaryCard());
     column->addSpacing(10);
@@ -111,7 +101,6 @@ JizhangAccountDetail::JizhangAccountDetail(const QString &accountId, QWidget *pa
     column->addWidget(createAssetsSection());
     column->addSpacing(50);
     column->addStretch();
-    scroll->setWidget(body);
     // Built last: the strip watches every widget the list holds by now.
     pull_ = new PullToRefresh(scroll, scroll->verticalScrollBar(), this);
     pull_->setCompletedHold(std::chrono::milliseconds(600));
