@@ -202,9 +202,9 @@ TEST_P(FxRateJobTest, TheServerStoresTheDaysRatesAtStartUp) {
                          marketsim_->baseUrl()},
                         {}, root());
     server.waitUntilListening();
+    static const std::regex ended(R"(job fx-rates: run \d+ (ok|failed))");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (server.standardError().find("job fx-rates: run") == std::string::npos &&
-           std::chrono::steady_clock::now() < deadline) {
+    while (!std::regex_search(server.standardError(), ended) && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     const std::string log = server.standardError();

@@ -40,7 +40,7 @@ public:
     // The latest price of each of `secids` as a plain decimal text, asked for in requests of at
     // most `batchSize` ids. An id the service does not list, or lists without a readable price
     // ("-", a text, a record without its code), is left out of the result. Throws MarketError
-    // when a request fails or its reply has no `data`.
+    // when an id is not one, a request fails or its reply has no `data`.
     static constexpr std::size_t batchSize = 100;
     std::map<std::string, std::string> latestPrices(const std::vector<std::string>& secids);
 
