@@ -107,12 +107,12 @@ Reply JizhangAccountsApi::summary(const Request& request) {
     }
     AccountTotals totals;
     try {
-        for (const Asset& asset : assets_.inAccounts(callerId(request), ids)) {
-            input.assetValues.push_back({asset.fields.num * asset.fields.price, asset.fields.currency});
+        for (const AssetWorth& asset : assets_.worthIn(callerId(request), ids)) {
+            input.assetValues.push_back({asset.num * asset.price, asset.currency});
         }
-        for (const Transfer& transfer : transfers_.inAccounts(callerId(request), ids)) {
-            auto& flows = transfer.fields.changeType == 1 ? input.transfersIn : input.transfersOut;
-            flows.push_back({transfer.fields.amount, transfer.fields.currency});
+        for (const TransferFlow& transfer : transfers_.flowsIn(callerId(request), ids)) {
+            auto& flows = transfer.changeType == 1 ? input.transfersIn : input.transfersOut;
+            flows.push_back({transfer.amount, transfer.currency});
         }
         totals = accountTotals(input, fxRates_.latest(), currency);
     } catch (const std::overflow_error&) {

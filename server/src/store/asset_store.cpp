@@ -6,6 +6,14 @@
 
 namespace {
 
+Money storedDecimal(const std::string& text) {
+    const auto parsed = Money::parse(text);
+    if (!parsed) {
+        throw StoreError("assets holds a quantity or price that is no decimal");
+    }
+    return *parsed;
+}
+
 // Each statement is prepared once per session and bound to the variables beside it.
 
 // The columns an asset's fields are written to and read from, in one order.
@@ -24,13 +32,8 @@ struct FieldColumns {
     }
 
     AssetFields fields() const {
-        const auto parsedNum = Money::parse(num);
-        const auto parsedPrice = Money::parse(price);
-        if (!parsedNum || !parsedPrice) {
-            throw StoreError("assets holds a quantity or price that is no decimal");
-        }
-        return AssetFields{accountId, name, sCode, *parsedNum, *parsedPrice, itemType, currency, secid, market,
-                           financeData};
+        return AssetFields{accountId, name,  sCode,  storedDecimal(num), storedDecimal(price), itemType,
+                           currency,  secid, market, financeData};
     }
 
     long long accountId = 0;
@@ -70,6 +73,27 @@ struct AssetsOfAccount : FieldColumns {
     long long wantedAccount = 0;
     long long userId = 0;
     long long id = 0;
+    soci::statement statement;
+};
+
+// Only the three columns the figures need, many rows a fetch: a merged view of hundreds of
+// assets is read in a few steps, without the suggestion records.
+struct WorthOfAccount {
+    explicit WorthOfAccount(soci::session& sql)
+        : statement((sql.prepare << "SELECT num, price, currency FROM assets WHERE account_id = :a AND user_id = :u",
+                     soci::use(wantedAccount), soci::use(userId), soci::into(nums), soci::into(prices),
+                     soci::into(currencies))) {}
+    void makeRoom() {
+        nums.resize(worthBatch);
+        prices.resize(worthBatch);
+        currencies.resize(worthBatch);
+    }
+    static constexpr std::size_t worthBatch = 256;
+    long long wantedAccount = 0;
+    long long userId = 0;
+    std::vector<std::string> nums;
+    std::vector<std::string> prices;
+    std::vector<std::string> currencies;
     soci::statement statement;
 };
 
@@ -119,6 +143,33 @@ std::vector<Asset> AssetStore::inAccounts(std::int64_t userId, const std::vector
             session.finish(query.statement);
         }
         return assets;
+    });
+}
+
+std::vector<AssetWorth> AssetStore::worthIn(std::int64_t userId, const std::vector<std::int64_t>& accountIds) const {
+    return database_.run([&](Session& session) {
+        auto& query = session.prepared<WorthOfAccount>();
+        std::vector<AssetWorth> worth;
+        for (const std::int64_t accountId : accountIds) {
+            query.wantedAccount = accountId;
+            query.userId = userId;
+            query.makeRoom();
+            query.statement.execute();
+            try {
+                while (query.statement.fetch()) {
+                    for (std::size_t i = 0; i < query.nums.size(); ++i) {
+                        worth.push_back({storedDecimal(query.nums[i]), storedDecimal(query.prices[i]),
+                                         query.currencies[i]});
+                    }
+                    query.makeRoom();
+                }
+            } catch (...) {
+                session.finish(query.statement);
+                throw;
+            }
+            session.finish(query.statement);
+        }
+        return worth;
     });
 }
 

@@ -29,6 +29,13 @@ struct Asset {
     AssetFields fields;
 };
 
+// What an asset is worth, and nothing else: what an account's figures are computed from.
+struct AssetWorth {
+    Money num;
+    Money price;
+    std::string currency;
+};
+
 // A new price for every financial asset of a security.
 struct SecurityPrice {
     std::string secid;
@@ -45,6 +52,8 @@ public:
     std::int64_t add(std::int64_t userId, const AssetFields& fields, std::int64_t now);
     // The assets of these accounts, by account in the order given, then oldest first.
     std::vector<Asset> inAccounts(std::int64_t userId, const std::vector<std::int64_t>& accountIds) const;
+    // The worth of every asset of these accounts, in no particular order.
+    std::vector<AssetWorth> worthIn(std::int64_t userId, const std::vector<std::int64_t>& accountIds) const;
     // Sets the price of the financial assets of each security in these accounts, in one
     // transaction.
     void setPrices(std::int64_t userId, const std::vector<std::int64_t>& accountIds,

@@ -9,6 +9,14 @@
 
 namespace {
 
+Money storedAmount(const std::string& text) {
+    const auto parsed = Money::parse(text);
+    if (!parsed) {
+        throw StoreError("transfers holds an amount that is no decimal");
+    }
+    return *parsed;
+}
+
 // Each statement is prepared once per session and bound to the variables beside it.
 
 constexpr const char* transferColumns = "SELECT id, account_id, change_type, amount, currency, create_time, mark";
@@ -25,11 +33,7 @@ struct FieldColumns {
     }
 
     Transfer row() const {
-        const auto parsed = Money::parse(amount);
-        if (!parsed) {
-            throw StoreError("transfers holds an amount that is no decimal");
-        }
-        return Transfer{id, TransferFields{accountId, changeType, *parsed, currency, createTime, mark}};
+        return Transfer{id, TransferFields{accountId, changeType, storedAmount(amount), currency, createTime, mark}};
     }
 
     long long id = 0;
@@ -72,15 +76,24 @@ struct TransferPage : FieldColumns {
     soci::statement statement;
 };
 
-struct TransfersOfAccount : FieldColumns {
-    explicit TransfersOfAccount(soci::session& sql)
-        : statement((sql.prepare << std::string(transferColumns) +
-                                        " FROM transfers WHERE account_id = :a AND user_id = :u",
-                     soci::use(wantedAccount), soci::use(userId), soci::into(id), soci::into(accountId),
-                     soci::into(changeType), soci::into(amount), soci::into(currency), soci::into(createTime),
-                     soci::into(mark))) {}
+// Only the three columns the figures need, many rows a fetch.
+struct FlowsOfAccount {
+    explicit FlowsOfAccount(soci::session& sql)
+        : statement((sql.prepare << "SELECT change_type, amount, currency FROM transfers"
+                                    " WHERE account_id = :a AND user_id = :u",
+                     soci::use(wantedAccount), soci::use(userId), soci::into(changeTypes), soci::into(amounts),
+                     soci::into(currencies))) {}
+    void makeRoom() {
+        changeTypes.resize(flowBatch);
+        amounts.resize(flowBatch);
+        currencies.resize(flowBatch);
+    }
+    static constexpr std::size_t flowBatch = 256;
     long long wantedAccount = 0;
     long long userId = 0;
+    std::vector<int> changeTypes;
+    std::vector<std::string> amounts;
+    std::vector<std::string> currencies;
     soci::statement statement;
 };
 
@@ -143,16 +156,30 @@ std::vector<Transfer> TransferStore::page(std::int64_t userId, const TransferQue
     });
 }
 
-std::vector<Transfer> TransferStore::inAccounts(std::int64_t userId, const std::vector<std::int64_t>& accountIds) const {
+std::vector<TransferFlow> TransferStore::flowsIn(std::int64_t userId,
+                                                 const std::vector<std::int64_t>& accountIds) const {
     return database_.run([&](Session& session) {
-        auto& query = session.prepared<TransfersOfAccount>();
-        std::vector<Transfer> rows;
+        auto& query = session.prepared<FlowsOfAccount>();
+        std::vector<TransferFlow> flows;
         for (const std::int64_t accountId : accountIds) {
             query.wantedAccount = accountId;
             query.userId = userId;
-            collect(session, query, rows);
+            query.makeRoom();
+            query.statement.execute();
+            try {
+                while (query.statement.fetch()) {
+                    for (std::size_t i = 0; i < query.amounts.size(); ++i) {
+                        flows.push_back({query.changeTypes[i], storedAmount(query.amounts[i]), query.currencies[i]});
+                    }
+                    query.makeRoom();
+                }
+            } catch (...) {
+                session.finish(query.statement);
+                throw;
+            }
+            session.finish(query.statement);
         }
-        return rows;
+        return flows;
     });
 }
 

@@ -23,6 +23,13 @@ struct Transfer {
     TransferFields fields;
 };
 
+// A transfer as an account's figures see it.
+struct TransferFlow {
+    int changeType = 1;
+    Money amount;
+    std::string currency;
+};
+
 // One page of a query: which transfers, dated from `beginDate` to `endDate` (both included,
 // "" for no bound), below which id.
 struct TransferQuery {
@@ -43,8 +50,8 @@ public:
     std::int64_t add(std::int64_t userId, const TransferFields& fields, std::int64_t now);
     // Up to `limit` transfers of the query's accounts, newest id first.
     std::vector<Transfer> page(std::int64_t userId, const TransferQuery& query) const;
-    // Every transfer of these accounts.
-    std::vector<Transfer> inAccounts(std::int64_t userId, const std::vector<std::int64_t>& accountIds) const;
+    // Every transfer of these accounts, in no particular order.
+    std::vector<TransferFlow> flowsIn(std::int64_t userId, const std::vector<std::int64_t>& accountIds) const;
     // Deletes the transfers in one transaction; false, with nothing deleted, when any is not the
     // user's.
     bool remove(std::int64_t userId, const std::vector<std::int64_t>& transferIds);
