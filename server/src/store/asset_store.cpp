@@ -76,24 +76,18 @@ struct AssetsOfAccount : FieldColumns {
     soci::statement statement;
 };
 
-// Only the three columns the figures need, many rows a fetch: a merged view of hundreds of
-// assets is read in a few steps, without the suggestion records.
+// Only the three columns the figures need: a merged view of hundreds of assets is read without
+// the suggestion records.
 struct WorthOfAccount {
     explicit WorthOfAccount(soci::session& sql)
         : statement((sql.prepare << "SELECT num, price, currency FROM assets WHERE account_id = :a AND user_id = :u",
-                     soci::use(wantedAccount), soci::use(userId), soci::into(nums), soci::into(prices),
-                     soci::into(currencies))) {}
-    void makeRoom() {
-        nums.resize(worthBatch);
-        prices.resize(worthBatch);
-        currencies.resize(worthBatch);
-    }
-    static constexpr std::size_t worthBatch = 256;
+                     soci::use(wantedAccount), soci::use(userId), soci::into(num), soci::into(price),
+                     soci::into(currency))) {}
     long long wantedAccount = 0;
     long long userId = 0;
-    std::vector<std::string> nums;
-    std::vector<std::string> prices;
-    std::vector<std::string> currencies;
+    std::string num;
+    std::string price;
+    std::string currency;
     soci::statement statement;
 };
 
@@ -153,15 +147,10 @@ std::vector<AssetWorth> AssetStore::worthIn(std::int64_t userId, const std::vect
         for (const std::int64_t accountId : accountIds) {
             query.wantedAccount = accountId;
             query.userId = userId;
-            query.makeRoom();
             query.statement.execute();
             try {
                 while (query.statement.fetch()) {
-                    for (std::size_t i = 0; i < query.nums.size(); ++i) {
-                        worth.push_back({storedDecimal(query.nums[i]), storedDecimal(query.prices[i]),
-                                         query.currencies[i]});
-                    }
-                    query.makeRoom();
+                    worth.push_back({storedDecimal(query.num), storedDecimal(query.price), query.currency});
                 }
             } catch (...) {
                 session.finish(query.statement);

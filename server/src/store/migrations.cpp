@@ -149,6 +149,13 @@ void createFxRateTables(soci::session& sql, Dialect) {
     sql << "INSERT INTO fx_rates (rate_date, currency, cny_per_unit) VALUES ('1990-01-01', 'HKD', '0.92')";
 }
 
+// An account's figures read every asset's quantity, price and currency and every transfer's
+// direction, amount and currency; these indexes hold them, so the rows themselves are not visited.
+void indexAccountFigures(soci::session& sql, Dialect) {
+    sql << "CREATE INDEX assets_worth ON assets (account_id, user_id, num, price, currency)";
+    sql << "CREATE INDEX transfers_flows ON transfers (account_id, user_id, change_type, amount, currency)";
+}
+
 const std::vector<Migration>& migrations() {
     static const std::vector<Migration> all{
         {1, createAccountTables},
@@ -160,6 +167,7 @@ const std::vector<Migration>& migrations() {
         {7, createStrategyTables},
         {8, createBookkeepingTables},
         {9, createFxRateTables},
+        {10, indexAccountFigures},
     };
     return all;
 }

@@ -76,24 +76,18 @@ struct TransferPage : FieldColumns {
     soci::statement statement;
 };
 
-// Only the three columns the figures need, many rows a fetch.
+// Only the three columns the figures need.
 struct FlowsOfAccount {
     explicit FlowsOfAccount(soci::session& sql)
         : statement((sql.prepare << "SELECT change_type, amount, currency FROM transfers"
                                     " WHERE account_id = :a AND user_id = :u",
-                     soci::use(wantedAccount), soci::use(userId), soci::into(changeTypes), soci::into(amounts),
-                     soci::into(currencies))) {}
-    void makeRoom() {
-        changeTypes.resize(flowBatch);
-        amounts.resize(flowBatch);
-        currencies.resize(flowBatch);
-    }
-    static constexpr std::size_t flowBatch = 256;
+                     soci::use(wantedAccount), soci::use(userId), soci::into(changeType), soci::into(amount),
+                     soci::into(currency))) {}
     long long wantedAccount = 0;
     long long userId = 0;
-    std::vector<int> changeTypes;
-    std::vector<std::string> amounts;
-    std::vector<std::string> currencies;
+    int changeType = 0;
+    std::string amount;
+    std::string currency;
     soci::statement statement;
 };
 
@@ -164,14 +158,10 @@ std::vector<TransferFlow> TransferStore::flowsIn(std::int64_t userId,
         for (const std::int64_t accountId : accountIds) {
             query.wantedAccount = accountId;
             query.userId = userId;
-            query.makeRoom();
             query.statement.execute();
             try {
                 while (query.statement.fetch()) {
-                    for (std::size_t i = 0; i < query.amounts.size(); ++i) {
-                        flows.push_back({query.changeTypes[i], storedAmount(query.amounts[i]), query.currencies[i]});
-                    }
-                    query.makeRoom();
+                    flows.push_back({query.changeType, storedAmount(query.amount), query.currency});
                 }
             } catch (...) {
                 session.finish(query.statement);
