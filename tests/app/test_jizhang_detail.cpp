@@ -1,5 +1,6 @@
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -84,11 +85,13 @@ QToolButton *button(QWidget *page, const char *name) {
 }
 
 // Types `text` as an input method commits it, Chinese included.
-void type(QLineEdit *edit, const QString &text) {
+void type(QWidget *edit, const QString &text) {
     QInputMethodEvent event;
     event.setCommitString(text);
     QCoreApplication::sendEvent(edit, &event);
 }
+
+QPlainTextEdit *remarkOf(QWidget *panel) { return panel->findChild<QPlainTextEdit *>(QStringLiteral("remark")); }
 
 QString fromJson(const nlohmann::json &value) { return QString::fromStdString(value.get<std::string>()); }
 
@@ -439,7 +442,7 @@ private Q_SLOTS:
         auto *panel = page->drawer()->findChild<ZichanAccountTrasfer *>();
         QTRY_VERIFY(!panel->state().records().isEmpty());
         type(panel->findChild<QLineEdit *>(u"amount"_s), u"5000"_s);
-        type(panel->findChild<QLineEdit *>(u"remark"_s), u"季度奖金"_s);
+        type(remarkOf(panel), u"季度奖金"_s);
         QTest::mouseClick(panel->findChild<QPushButton *>(u"save"_s), Qt::LeftButton);
         QTRY_COMPARE(bench_->toasts().last(), u"保存成功!"_s);
         const QString today = QDate::currentDate().toString(u"yyyy-MM-dd"_s);

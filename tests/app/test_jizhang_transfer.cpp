@@ -1,6 +1,7 @@
 #include <QCalendarWidget>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QStyleHints>
@@ -72,11 +73,13 @@ QList<TestResponder::Request> requestsTo(const TestResponder &responder, const Q
 QLineEdit *field(QWidget *panel, const char *name) { return panel->findChild<QLineEdit *>(QString::fromLatin1(name)); }
 
 // Types `text` as an input method commits it, so any character goes, as from a keyboard.
-void type(QLineEdit *edit, const QString &text) {
+void type(QWidget *edit, const QString &text) {
     QInputMethodEvent event;
     event.setCommitString(text);
     QCoreApplication::sendEvent(edit, &event);
 }
+
+QPlainTextEdit *remarkOf(QWidget *panel) { return panel->findChild<QPlainTextEdit *>(QStringLiteral("remark")); }
 
 void click(QWidget *panel, const char *name) {
     QTest::mouseClick(panel->findChild<QAbstractButton *>(QString::fromLatin1(name)), Qt::LeftButton);
@@ -205,18 +208,18 @@ private Q_SLOTS:
         QCOMPARE(dropdown->currentText(), u"人民币"_s);
 
         QTest::keyClicks(field(panel, "amount"), u"12.5"_s);
-        type(field(panel, "remark"), u"年终奖"_s);
+        type(remarkOf(panel), u"年终奖"_s);
         Q_EMIT dropdown->activated(1);
         pickDay(panel, "pickDate", QDate(2024, 5, 31));
         QTRY_COMPARE(field(panel, "date")->text(), u"2024-05-31"_s);
         click(panel, "toggle1");
         QCOMPARE(field(panel, "amount")->text(), QString());
-        QCOMPARE(field(panel, "remark")->text(), QString());
+        QCOMPARE(remarkOf(panel)->toPlainText(), QString());
         QCOMPARE(field(panel, "date")->text(), u"2024-05-31"_s);
         QCOMPARE(dropdown->currentText(), u"美元"_s);
 
         QTest::keyClicks(field(panel, "amount"), u"-50"_s);
-        type(field(panel, "remark"), u"换汇"_s);
+        type(remarkOf(panel), u"换汇"_s);
         click(panel, "save");
         QTRY_COMPARE(requestsTo(*responder_, addPath).size(), 1);
         QCOMPARE(bodyOf(requestsTo(*responder_, addPath).first()),
@@ -226,7 +229,7 @@ private Q_SLOTS:
         QCOMPARE(Registry::find<Toast>().currentSeconds(), 1.0);
         QTRY_COMPARE(requestsTo(*responder_, queryPath).size(), 2);
         QCOMPARE(field(panel, "amount")->text(), QString());
-        QCOMPARE(field(panel, "remark")->text(), QString());
+        QCOMPARE(remarkOf(panel)->toPlainText(), QString());
         QCOMPARE(dropdown->currentText(), u"美元"_s);
 
         click(panel, "toggle0");
@@ -235,6 +238,29 @@ private Q_SLOTS:
         QTRY_COMPARE(requestsTo(*responder_, addPath).size(), 2);
         QCOMPARE(bodyOf(requestsTo(*responder_, addPath).last())[u"currency"_s], u"USD"_s);
         QCOMPARE(bodyOf(requestsTo(*responder_, addPath).last())[u"change_type"_s], 1);
+    }
+
+    // The remark keeps 100 characters and grows to two lines, no further; the save sends what it
+    // kept.
+    void remarkGrowsToTwoLines() {
+        responder_->replyEnvelopeFor(queryPath, page({}, false));
+        responder_->replyEnvelopeFor(addPath, envelope(QJsonValue::Null));
+        auto *panel = new ZichanAccountTrasfer(u"3"_s);
+        bench_->navigator().push(panel);
+        QPlainTextEdit *remark = remarkOf(panel);
+        const int oneLine = remark->height();
+        type(remark, u"年终奖"_s);
+        QCOMPARE(remark->height(), oneLine);
+        type(remark, u"\n第二行"_s);
+        const int twoLines = remark->height();
+        QVERIFY(twoLines > oneLine);
+        type(remark, QString(150, u'备'));
+        QCOMPARE(remark->toPlainText().size(), 100);
+        QCOMPARE(remark->height(), twoLines);
+        QTest::keyClicks(field(panel, "amount"), u"8"_s);
+        click(panel, "save");
+        QTRY_COMPARE(requestsTo(*responder_, addPath).size(), 1);
+        QCOMPARE(bodyOf(requestsTo(*responder_, addPath).first())[u"mark"_s].toString().size(), 100);
     }
 
     void saveRefuses_data() {

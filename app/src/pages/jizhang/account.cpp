@@ -5,7 +5,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -49,13 +48,6 @@ const QColor deleteColor(0xF4, 0x43, 0x36);
 void showText(QLineEdit *edit, const QString &text) {
     if (edit->text() != text)
         edit->setText(text);
-}
-
-// The remark grows from one line to four with its text, then scrolls.
-void fitLines(QPlainTextEdit *edit) {
-    const int lines = std::clamp(int(edit->document()->size().height()), 1, remarkMaxLines);
-    const int margins = int(edit->document()->documentMargin() * 2) + edit->frameWidth() * 2;
-    edit->setFixedHeight(std::max(fieldHeight, edit->fontMetrics().lineSpacing() * lines + margins));
 }
 
 QCoro::Task<> deleteThenDismiss(JizhangAccountListState *state, QJsonValue id, QPointer<ConfirmDialog> dialog) {
@@ -222,21 +214,10 @@ QWidget *JizhangAccountList::createForm() {
     layout->addWidget(formRow(QStringLiteral("初始日期"), date_, labelWidth));
     layout->addWidget(horizontalRule(form));
 
-    remark_ = new QPlainTextEdit(form);
+    remark_ = new RemarkField(remarkMaxLines, remarkMaxLength, form);
     remark_->setObjectName(QStringLiteral("remarkField"));
     remark_->setPlaceholderText(QStringLiteral("请输入账户备注"));
-    remark_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    fitLines(remark_);
-    connect(remark_, &QPlainTextEdit::textChanged, this, [this] {
-        const QString text = remark_->toPlainText();
-        if (text.size() > remarkMaxLength) {
-            remark_->setPlainText(text.left(remarkMaxLength));
-            remark_->moveCursor(QTextCursor::End);
-            return;  // setPlainText comes back here with the shortened text
-        }
-        fitLines(remark_);
-        state_->setRemark(text);
-    });
+    connect(remark_, &RemarkField::edited, state_, &JizhangAccountListState::setRemark);
     layout->addWidget(formRow(QStringLiteral("账户备注"), remark_, labelWidth));
     layout->addWidget(horizontalRule(form));
     layout->addSpacing(20);
@@ -301,8 +282,7 @@ void JizhangAccountList::redrawForm() {
     showText(name_, form.name);
     showText(amount_, form.amount);
     date_->setDate(form.date);
-    if (remark_->toPlainText() != form.remark)
-        remark_->setPlainText(form.remark);
+    remark_->setText(form.remark);
     currency_->setValue(form.currency);
     showFieldError(nameError_, state_->nameMessage());
     showFieldError(amountError_, state_->amountMessage());

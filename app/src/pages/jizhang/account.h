@@ -8,8 +8,8 @@ class DateField;
 class JizhangAccountListState;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
+class RemarkField;
 class QToolButton;
 class QVBoxLayout;
 class PullToRefresh;
@@ -51,5 +51,5 @@ private:
     QLabel *amountError_;
     CurrecyDropDown *currency_;
     DateField *date_;
-    QPlainTextEdit *remark_;
+    RemarkField *remark_;
 };

@@ -29,6 +29,8 @@ namespace {
 const QColor blue(0x21, 0x96, 0xF3);
 const QColor blueAccent(0x44, 0x8A, 0xFF);
 constexpr int labelWidth = 64;
+constexpr int remarkMaxLines = 2;
+constexpr int remarkMaxLength = 100;
 
 QLabel *heading(const QString &text, const QColor &color) {
     auto *label = new QLabel(text);
@@ -170,12 +172,10 @@ QWidget *ZichanAccountTrasfer::createForm() {
     layout->addWidget(formRow(QStringLiteral("日期"), date_, labelWidth));
     layout->addWidget(horizontalRule(form));
 
-    remark_ = new QLineEdit;
+    remark_ = new RemarkField(remarkMaxLines, remarkMaxLength);
     remark_->setObjectName(QStringLiteral("remark"));
     remark_->setPlaceholderText(QStringLiteral("备注"));
-    remark_->setMaxLength(100);
-    remark_->setMinimumHeight(35);
-    connect(remark_, &QLineEdit::textEdited, state_, &ZichanAccountTrasferState::setRemark);
+    connect(remark_, &RemarkField::edited, state_, &ZichanAccountTrasferState::setRemark);
     layout->addWidget(formRow(QStringLiteral("备注"), remark_, labelWidth));
     layout->addSpacing(25);
 
@@ -226,7 +226,7 @@ void ZichanAccountTrasfer::redraw() {
             field->setText(text);
     };
     sync(amount_, state_->amount());
-    sync(remark_, state_->remark());
+    remark_->setText(state_->remark());
     date_->setDate(state_->date());
     beginDate_->setDate(state_->beginDate());
     endDate_->setDate(state_->endDate());

@@ -10,6 +10,7 @@ class QLabel;
 class QLineEdit;
 class DateField;
 class QPushButton;
+class RemarkField;
 class QVBoxLayout;
 class TapTooltip;
 class ZichanAccountTrasferState;
@@ -40,7 +41,7 @@ private:
     QLabel *amountError_ = nullptr;
     CurrecyDropDown *currency_ = nullptr;
     DateField *date_ = nullptr;
-    QLineEdit *remark_ = nullptr;
+    RemarkField *remark_ = nullptr;
     DateField *beginDate_ = nullptr;
     DateField *endDate_ = nullptr;
     QWidget *records_ = nullptr;

@@ -11,9 +11,12 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QToolButton>
 
 #include <qcoro/qcorotask.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -78,3 +81,36 @@ void DateField::setDate(const QString &text) {
 }
 
 void DateField::pick() { pickInto(this, shownFirst_()); }
+
+RemarkField::RemarkField(int maxLines, int maxLength, QWidget *parent)
+    : QPlainTextEdit(parent), maxLines_(maxLines), maxLength_(maxLength) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    fitLines();
+    connect(this, &QPlainTextEdit::textChanged, this, &RemarkField::onChanged);
+}
+
+void RemarkField::setText(const QString &text) {
+    if (toPlainText() == text)
+        return;
+    writing_ = true;
+    setPlainText(text);
+    writing_ = false;
+}
+
+void RemarkField::onChanged() {
+    const QString text = toPlainText();
+    if (text.size() > maxLength_) {
+        setPlainText(text.left(maxLength_));  // comes back here with the shortened text
+        moveCursor(QTextCursor::End);
+        return;
+    }
+    fitLines();
+    if (!writing_)
+        Q_EMIT edited(text);
+}
+
+void RemarkField::fitLines() {
+    const int lines = std::clamp(int(document()->size().height()), 1, maxLines_);
+    const int margins = int(document()->documentMargin() * 2) + frameWidth() * 2;
+    setFixedHeight(std::max(fieldHeight, fontMetrics().lineSpacing() * lines + margins));
+}

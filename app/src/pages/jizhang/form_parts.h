@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QPlainTextEdit>
 #include <QString>
 #include <QWidget>
 
@@ -40,4 +41,27 @@ private:
 
     QLineEdit *edit_;
     std::function<QDate()> shownFirst_;
+};
+
+// A remark of at most `maxLength` characters that grows from one line to `maxLines` with its text,
+// then scrolls.
+class RemarkField : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    RemarkField(int maxLines, int maxLength, QWidget *parent = nullptr);
+
+    // Writes `text` unless the field holds it already, so typing keeps its cursor.
+    void setText(const QString &text);
+
+Q_SIGNALS:
+    // The user changed the text; not sent for setText.
+    void edited(const QString &text);
+
+private:
+    void onChanged();
+    void fitLines();
+
+    int maxLines_;
+    int maxLength_;
+    bool writing_ = false;
 };
