@@ -4,6 +4,8 @@
 
 #include "store/soci_includes.h"
 
+#include <algorithm>
+
 namespace {
 
 Money storedDecimal(const std::string& text) {
@@ -76,15 +78,15 @@ struct AssetsOfAccount : FieldColumns {
     soci::statement statement;
 };
 
-// Only the three columns the figures need: a merged view of hundreds of assets is read without
-// the suggestion records.
-struct WorthOfAccount {
-    explicit WorthOfAccount(soci::session& sql)
-        : statement((sql.prepare << "SELECT num, price, currency FROM assets WHERE account_id = :a AND user_id = :u",
-                     soci::use(wantedAccount), soci::use(userId), soci::into(num), soci::into(price),
+// Only the columns the figures need, for all of a user's accounts in one query: a merged view
+// costs one round trip, and the suggestion records are not read.
+struct WorthOfUser {
+    explicit WorthOfUser(soci::session& sql)
+        : statement((sql.prepare << "SELECT account_id, num, price, currency FROM assets WHERE user_id = :u",
+                     soci::use(userId), soci::into(accountId), soci::into(num), soci::into(price),
                      soci::into(currency))) {}
-    long long wantedAccount = 0;
     long long userId = 0;
+    long long accountId = 0;
     std::string num;
     std::string price;
     std::string currency;
@@ -142,22 +144,21 @@ std::vector<Asset> AssetStore::inAccounts(std::int64_t userId, const std::vector
 
 std::vector<AssetWorth> AssetStore::worthIn(std::int64_t userId, const std::vector<std::int64_t>& accountIds) const {
     return database_.run([&](Session& session) {
-        auto& query = session.prepared<WorthOfAccount>();
+        auto& query = session.prepared<WorthOfUser>();
+        query.userId = userId;
         std::vector<AssetWorth> worth;
-        for (const std::int64_t accountId : accountIds) {
-            query.wantedAccount = accountId;
-            query.userId = userId;
-            query.statement.execute();
-            try {
-                while (query.statement.fetch()) {
+        query.statement.execute();
+        try {
+            while (query.statement.fetch()) {
+                if (std::find(accountIds.begin(), accountIds.end(), query.accountId) != accountIds.end()) {
                     worth.push_back({storedDecimal(query.num), storedDecimal(query.price), query.currency});
                 }
-            } catch (...) {
-                session.finish(query.statement);
-                throw;
             }
+        } catch (...) {
             session.finish(query.statement);
+            throw;
         }
+        session.finish(query.statement);
         return worth;
     });
 }

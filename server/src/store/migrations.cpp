@@ -149,11 +149,11 @@ void createFxRateTables(soci::session& sql, Dialect) {
     sql << "INSERT INTO fx_rates (rate_date, currency, cny_per_unit) VALUES ('1990-01-01', 'HKD', '0.92')";
 }
 
-// An account's figures read every asset's quantity, price and currency and every transfer's
-// direction, amount and currency; these indexes hold them, so the rows themselves are not visited.
+// Account figures read a user's assets' quantity, price and currency and transfers' direction,
+// amount and currency in one query each; these indexes hold them, so no row itself is visited.
 void indexAccountFigures(soci::session& sql, Dialect) {
-    sql << "CREATE INDEX assets_worth ON assets (account_id, user_id, num, price, currency)";
-    sql << "CREATE INDEX transfers_flows ON transfers (account_id, user_id, change_type, amount, currency)";
+    sql << "CREATE INDEX assets_worth ON assets (user_id, account_id, num, price, currency)";
+    sql << "CREATE INDEX transfers_flows ON transfers (user_id, account_id, change_type, amount, currency)";
 }
 
 const std::vector<Migration>& migrations() {

@@ -76,15 +76,14 @@ struct TransferPage : FieldColumns {
     soci::statement statement;
 };
 
-// Only the three columns the figures need.
-struct FlowsOfAccount {
-    explicit FlowsOfAccount(soci::session& sql)
-        : statement((sql.prepare << "SELECT change_type, amount, currency FROM transfers"
-                                    " WHERE account_id = :a AND user_id = :u",
-                     soci::use(wantedAccount), soci::use(userId), soci::into(changeType), soci::into(amount),
+// Only the columns the figures need, for all of a user's accounts in one query.
+struct FlowsOfUser {
+    explicit FlowsOfUser(soci::session& sql)
+        : statement((sql.prepare << "SELECT account_id, change_type, amount, currency FROM transfers WHERE user_id = :u",
+                     soci::use(userId), soci::into(accountId), soci::into(changeType), soci::into(amount),
                      soci::into(currency))) {}
-    long long wantedAccount = 0;
     long long userId = 0;
+    long long accountId = 0;
     int changeType = 0;
     std::string amount;
     std::string currency;
@@ -153,22 +152,21 @@ std::vector<Transfer> TransferStore::page(std::int64_t userId, const TransferQue
 std::vector<TransferFlow> TransferStore::flowsIn(std::int64_t userId,
                                                  const std::vector<std::int64_t>& accountIds) const {
     return database_.run([&](Session& session) {
-        auto& query = session.prepared<FlowsOfAccount>();
+        auto& query = session.prepared<FlowsOfUser>();
+        query.userId = userId;
         std::vector<TransferFlow> flows;
-        for (const std::int64_t accountId : accountIds) {
-            query.wantedAccount = accountId;
-            query.userId = userId;
-            query.statement.execute();
-            try {
-                while (query.statement.fetch()) {
+        query.statement.execute();
+        try {
+            while (query.statement.fetch()) {
+                if (std::find(accountIds.begin(), accountIds.end(), query.accountId) != accountIds.end()) {
                     flows.push_back({query.changeType, storedAmount(query.amount), query.currency});
                 }
-            } catch (...) {
-                session.finish(query.statement);
-                throw;
             }
+        } catch (...) {
             session.finish(query.statement);
+            throw;
         }
+        session.finish(query.statement);
         return flows;
     });
 }
