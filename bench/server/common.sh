@@ -59,3 +59,50 @@ log_in() {
 }
 
 rss_kib() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"; }
+
+# serve_static FILE: nginx serves FILE (copied into its own root) on a loopback port, as the ceiling
+# a handler's rate is compared with; sets static_url.
+serve_static() {
+  command -v nginx >/dev/null || { echo "needs nginx (scripts/setup installs it)" >&2; exit 1; }
+  mkdir -p "$work/www"
+  cp "$1" "$work/www/reply.json"
+  chmod 755 "$work" "$work/www"
+  chmod 644 "$work/www/reply.json"
+  local port
+  port=$(free_port)
+  cat >"$work/nginx.conf" <<CONF
+worker_processes auto;
+daemon off;
+pid $work/nginx.pid;
+error_log $work/nginx-error.log;
+events { worker_connections 1024; }
+http {
+  access_log off;
+  keepalive_requests 10000000;
+  default_type application/json;
+  client_body_temp_path $work/body;
+  proxy_temp_path $work/proxy;
+  fastcgi_temp_path $work/fastcgi;
+  uwsgi_temp_path $work/uwsgi;
+  scgi_temp_path $work/scgi;
+  server { listen 127.0.0.1:$port; root $work/www; }
+}
+CONF
+  nginx -c "$work/nginx.conf" -p "$work" 2>>"$work/nginx-error.log" &
+  pids+=($!)
+  static_url="http://127.0.0.1:$port/reply.json"
+  for _ in $(seq 50); do curl -sf -o /dev/null "$static_url" && break; sleep 0.1; done
+}
+
+# measure NAME CONNECTIONS URL [HEADERS…]: wrk with THREADS threads for DURATION; prints
+# "rate p99_ms" and reports non-2xx replies and socket errors on standard error.
+measure() {
+  local name=$1 clients=$2 url=$3; shift 3
+  wrk -t"${THREADS:-2}" -c"$clients" -d"${DURATION:-10s}" --latency "$@" "$url" >"$work/$name.wrk"
+  local rate p99 errors
+  rate=$(awk '/^Requests\/sec:/ { print $2 }' "$work/$name.wrk")
+  p99=$(awk '$1 == "99%" { v = $2; if (v ~ /us$/) { sub(/us$/, "", v); v /= 1000 } else if (v ~ /ms$/) { sub(/ms$/, "", v) } else if (v ~ /s$/) { sub(/s$/, "", v); v *= 1000 } print v }' "$work/$name.wrk")
+  errors=$(awk '/Non-2xx|Socket errors/ { print }' "$work/$name.wrk")
+  [ -z "$errors" ] || echo "$name: $errors" >&2
+  echo "$rate $p99"
+}

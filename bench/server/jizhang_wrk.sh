@@ -12,7 +12,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source bench/server/common.sh
-command -v nginx >/dev/null || { echo "needs nginx (scripts/setup installs it)" >&2; exit 1; }
 duration=${DURATION:-10s}
 connections=${CONNECTIONS:-64}
 threads=${THREADS:-2}
@@ -54,51 +53,16 @@ PY
 
 list_target="$server_url/api/jizhang/accounts"
 merged_target="$server_url/api/jizhang/accounts/get/$merged?currency=CNY"
-mkdir "$work/www"
-curl -sf "${headers[@]}" "$list_target" >"$work/www/accounts.json"
+curl -sf "${headers[@]}" "$list_target" >"$work/accounts.json"
 python3 -c 'import json, sys; d = json.load(open(sys.argv[1])); assert d["code"] == 200 and len(d["data"]) == 5, d' \
-  "$work/www/accounts.json"
+  "$work/accounts.json"
 curl -sf "${headers[@]}" "$merged_target" >"$work/merged.json"
 grep -q '"code":200' "$work/merged.json" || { cat "$work/merged.json" >&2; exit 1; }
-chmod 755 "$work" "$work/www"
-chmod 644 "$work/www/accounts.json"
-nginx_port=$(free_port)
-cat >"$work/nginx.conf" <<CONF
-worker_processes auto;
-daemon off;
-pid $work/nginx.pid;
-error_log $work/nginx-error.log;
-events { worker_connections 1024; }
-http {
-  access_log off;
-  keepalive_requests 10000000;
-  default_type application/json;
-  client_body_temp_path $work/body;
-  proxy_temp_path $work/proxy;
-  fastcgi_temp_path $work/fastcgi;
-  uwsgi_temp_path $work/uwsgi;
-  scgi_temp_path $work/scgi;
-  server { listen 127.0.0.1:$nginx_port; root $work/www; }
-}
-CONF
-nginx -c "$work/nginx.conf" -p "$work" 2>>"$work/nginx-error.log" &
-pids+=($!)
-for _ in $(seq 50); do curl -sf -o /dev/null "http://127.0.0.1:$nginx_port/accounts.json" && break; sleep 0.1; done
-
-measure() {  # NAME CONNECTIONS URL [HEADERS…]: "rate p99_ms"
-  local name=$1 clients=$2 url=$3; shift 3
-  wrk -t"$threads" -c"$clients" -d"$duration" --latency "$@" "$url" >"$work/$name.wrk"
-  local rate p99 errors
-  rate=$(awk '/^Requests\/sec:/ { print $2 }' "$work/$name.wrk")
-  p99=$(awk '$1 == "99%" { v = $2; if (v ~ /us$/) { sub(/us$/, "", v); v /= 1000 } else if (v ~ /ms$/) { sub(/ms$/, "", v) } else if (v ~ /s$/) { sub(/s$/, "", v); v *= 1000 } print v }' "$work/$name.wrk")
-  errors=$(awk '/Non-2xx|Socket errors/ { print }' "$work/$name.wrk")
-  [ -z "$errors" ] || echo "$name: $errors" >&2
-  echo "$rate $p99"
-}
+serve_static "$work/accounts.json"
 
 curl -sf "${headers[@]}" "$list_target" >/dev/null  # warm the statements of every session
 read -r list_rate list_p99 < <(measure list "$connections" "$list_target" "${headers[@]}")
-read -r nginx_rate nginx_p99 < <(measure nginx "$connections" "http://127.0.0.1:$nginx_port/accounts.json")
+read -r nginx_rate nginx_p99 < <(measure nginx "$connections" "$static_url")
 read -r merged_rate merged_p99 < <(measure merged "$connections" "$merged_target" "${headers[@]}")
 read -r light_rate light_p99 < <(measure light 4 "$merged_target" "${headers[@]}")
 # Every request answered with the envelope's code 200, not only HTTP 200.
@@ -111,7 +75,7 @@ database=SQLite
 [ -n "${LANXI_BENCH_PG:-}" ] && database=PostgreSQL
 printf '%-52s %12s %10s\n' "" "req/s" "p99 ms"
 printf '%-52s %12.0f %10.2f\n' "lanxi-server GET accounts, 5 ($database)" "$list_rate" "$list_p99"
-printf '%-52s %12.0f %10.2f\n' "nginx, the same $(stat -c %s "$work/www/accounts.json") bytes" "$nginx_rate" "$nginx_p99"
+printf '%-52s %12.0f %10.2f\n' "nginx, the same $(stat -c %s "$work/accounts.json") bytes" "$nginx_rate" "$nginx_p99"
 printf '%-52s %12.0f %10.2f\n' "lanxi-server GET accounts/get/$merged, 200 assets" "$merged_rate" "$merged_p99"
 printf '%-52s %12.0f %10.2f\n' "  the same at 4 connections" "$light_rate" "$light_p99"
 printf 'ratio %.2f; %s connections, wrk -t%s, %s each; load average %s\n' \
