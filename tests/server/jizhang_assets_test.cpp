@@ -41,6 +41,7 @@ TEST_P(JizhangAssetsTest, ChecksEveryFieldOfTheEntryForm) {
         {with(other, "num", "1"), nullptr},
         {with(other, "account_id", id + "," + std::to_string(second)), "请在单个账户中添加资产"},
         {with(other, "item_type", 2), "资产类型只能是 1（金融资产）或 0（其他资产）"},
+        {with(other, "item_type", 4294967297LL), "资产类型只能是 1（金融资产）或 0（其他资产）"},  // 1 in 32 bits
         {with(other, "name", " "), "请输入资产名称"},
         {with(other, "name", std::string(31, 'n')), "资产名称不能超过30个字符"},
         {with(other, "num", ""), "请输入持仓数量"},
@@ -55,6 +56,7 @@ TEST_P(JizhangAssetsTest, ChecksEveryFieldOfTheEntryForm) {
         {with(other, "price", "12.3456"), "资产价格小数点不能超过3位"},
         {with(other, "price", 12.5), "字段 price 应为文本"},
         {with(other, "currency", "EUR"), "资产货币只能是 CNY、USD 或 HKD"},
+        {with(stock, "price", "6.2345"), nullptr},  // the market's price, kept as 6.235
         {with(stock, "price", "-5"), "金融资产价格必须大于0"},
         {with(stock, "price", "0"), "金融资产价格必须大于0"},
         {noQuote, "金融资产缺少证券代码 QuoteID"},
@@ -71,8 +73,35 @@ TEST_P(JizhangAssetsTest, ChecksEveryFieldOfTheEntryForm) {
             EXPECT_EQ(reply.at("message"), c.message) << c.form.dump();
         }
     }
-    // What was accepted: 500 + 620 + 12.345 + 500 (the debt of −500 is apart).
-    EXPECT_EQ(total(account, "CNY"), "1632.35");
+    // What was accepted: 500 + 620 + 12.345 + 500 + 623.5 (the debt of −500 is apart).
+    EXPECT_EQ(total(account, "CNY"), "2255.85");
+}
+
+// A body nested a few hundred thousand levels deep fits the size limit; copying or printing it
+// would take the server down. Every kind of bookkeeping body refuses it, and the server answers on.
+TEST_P(JizhangAssetsTest, RefusesBodiesNestedTooDeep) {
+    const std::string id = std::to_string(addAccount("账户", "0", "CNY"));
+    const auto nested = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    const std::string other = R"({"account_id":")" + id +
+                              R"(","item_type":0,"name":"房子","s_code":"-","num":"1","price":"500","currency":"CNY",)";
+    const struct {
+        std::string path;
+        std::string body;
+    } cases[] = {
+        {"/jizhang/assets/add", other + R"("finance_data":{"a":)" + nested(300000) + "}}"},
+        {"/jizhang/assets/add", other + R"("finance_data":{},"tag_ids":)" + nested(17) + "}"},
+        {"/jizhang/accounts/del", nested(300000)},
+        {"/jizhang/assets/update_all_price/" + id, nested(300000)},
+        {"/jizhang/transfer/query", R"({"account_id":)" + nested(300000) + "}"},
+    };
+    for (const auto& c : cases) {
+        const json reply = json::parse(api().send("POST", c.path, c.body, "application/json").body);
+        EXPECT_CODE(reply, 400) << c.path;
+        EXPECT_EQ(reply.at("message"), "请求内容嵌套过深") << c.path;
+    }
+    // Sixteen levels, more than any form sends, still pass.
+    const std::string deepest = other + R"("finance_data":{"a":)" + nested(15) + "}}";
+    EXPECT_CODE(json::parse(api().send("POST", "/jizhang/assets/add", deepest, "application/json").body), 200);
 }
 
 TEST_P(JizhangAssetsTest, ASecurityIsPricedInItsMarketsCurrency) {

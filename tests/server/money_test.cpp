@@ -148,6 +148,9 @@ TEST(MoneyTest, ParsesLongDecimalsRoundedOnce) {
         ASSERT_TRUE(parsed) << c.given;
         EXPECT_EQ(parsed->exact(), c.exact) << c.given;
     }
+    // Rounding that carries into a sixteenth whole digit gives a number parse could not read back.
+    EXPECT_FALSE(Money::parseRounded("999999999999999.9996", 3));
+    EXPECT_TRUE(Money::parseRounded("999999999999999.9994", 3));
     EXPECT_FALSE(Money::parseRounded("1e3", 3));
     EXPECT_FALSE(Money::parseRounded("", 3));
 }

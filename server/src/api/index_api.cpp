@@ -49,9 +49,9 @@ std::string queryRangeEnd(const Request& request, const std::string& name) {
 // A request body: its texts read through JsonBody, which first refuses a body that is not a JSON
 // object, and the same object for the numbers and lists.
 struct Body {
-    explicit Body(const Request& request) : texts(request.body), object(json::parse(request.body)) {}
+    explicit Body(const Request& request) : texts(request.body), object(texts.object()) {}
     JsonBody texts;
-    json object;
+    const json& object;
 };
 
 const json* field(const json& body, const std::string& name) {

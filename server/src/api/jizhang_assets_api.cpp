@@ -58,17 +58,20 @@ std::string recordText(const json& record, const std::string& key) {
 AssetFields assetFields(const JizhangBody& body, std::int64_t accountId) {
     AssetFields fields;
     fields.accountId = accountId;
-    fields.itemType = static_cast<int>(body.integer("item_type"));
-    if (fields.itemType != financialItem && fields.itemType != otherItem) {
+    const long long itemType = body.integer("item_type");
+    if (itemType != financialItem && itemType != otherItem) {
         throw Refusal(400, "资产类型只能是 1（金融资产）或 0（其他资产）");
     }
+    fields.itemType = static_cast<int>(itemType);
     fields.name = formName(body.text("name"), "资产名称", nameMax);
     fields.sCode = formRemark(body.text("s_code"), "资产代码", codeMax);
     fields.num = formDecimal(body.text("num"), "持仓数量", storedDecimals);
     if (fields.num < Money::whole(1)) {
         throw Refusal(400, "持仓数量必须大于0");
     }
-    fields.price = formDecimal(body.text("price"), "资产价格", storedDecimals);
+    // A security's price is the market's, which may carry more decimals than are kept.
+    fields.price = formDecimal(body.text("price"), "资产价格", storedDecimals,
+                               itemType == financialItem ? ExtraDecimals::rounded : ExtraDecimals::refused);
     const json financeData = body.object("finance_data");
     fields.financeData = financeData.dump();
     if (fields.financeData.size() > financeDataMax) {
@@ -134,7 +137,7 @@ Reply JizhangAssetsApi::securityIds(const Request& request) {
 
 Reply JizhangAssetsApi::updatePrices(const Request& request) {
     const std::vector<Account> named = callerAccounts(accounts_, request, request.params.at("ids"));
-    const json records = json::parse(request.body, nullptr, false);
+    const json records = parseRequestJson(request.body);
     if (records.is_discarded() || !records.is_array()) {
         throw Refusal(400, "请求内容应为价格列表");
     }

@@ -41,11 +41,12 @@ std::vector<std::int64_t> idsOf(const std::vector<Account>& accounts) {
     return ids;
 }
 
-JizhangBody::JizhangBody(const std::string& body) : texts_(body), object_(json::parse(body)) {}
+JizhangBody::JizhangBody(const std::string& body) : texts_(body) {}
 
 const json* JizhangBody::field(const std::string& name) const {
-    const auto found = object_.find(name);
-    return found == object_.end() || found->is_null() ? nullptr : &*found;
+    const json& object = texts_.object();
+    const auto found = object.find(name);
+    return found == object.end() || found->is_null() ? nullptr : &*found;
 }
 
 std::string JizhangBody::text(const std::string& name) const {
@@ -98,7 +99,7 @@ json JizhangBody::array(const std::string& name) const {
 }
 
 std::vector<std::int64_t> idArray(const std::string& body) {
-    const json ids = json::parse(body, nullptr, false);
+    const json ids = parseRequestJson(body);
     if (ids.is_discarded() || !ids.is_array() || ids.empty()) {
         throw Refusal(400, "请求内容应为编号列表");
     }
@@ -117,7 +118,7 @@ std::vector<std::int64_t> idArray(const std::string& body) {
     return result;
 }
 
-Money formDecimal(const std::string& text, const std::string& label, int maxDecimals) {
+Money formDecimal(const std::string& text, const std::string& label, int maxDecimals, ExtraDecimals extra) {
     if (isBlank(text)) {
         throw Refusal(400, "请输入" + label);
     }
@@ -128,10 +129,10 @@ Money formDecimal(const std::string& text, const std::string& label, int maxDeci
         }
         throw Refusal(400, label + "只能是数字");
     }
-    if (*decimals > maxDecimals) {
+    if (*decimals > maxDecimals && extra == ExtraDecimals::refused) {
         throw Refusal(400, label + "小数点不能超过" + std::to_string(maxDecimals) + "位");
     }
-    const auto value = Money::parse(text);
+    const auto value = Money::parseRounded(text, maxDecimals);
     if (!value) {
         throw Refusal(400, label + "超出范围");
     }

@@ -50,17 +50,22 @@ public:
 private:
     const nlohmann::json* field(const std::string& name) const;
 
-    JsonBody texts_;  // first: refuses a body that is not a JSON object
-    nlohmann::json object_;
+    JsonBody texts_;  // refuses a body that is not a JSON object
 };
 
 // A body that is a JSON array of ids, such as [12]: at least one, positive, none twice.
 std::vector<std::int64_t> idArray(const std::string& body);
 
+// What a form's decimal field does with more than its decimals: a typed amount is refused; a
+// price from the market is rounded half-up, as the price update stores it.
+enum class ExtraDecimals { refused, rounded };
+
 // The checks of a form's decimal field named `label` ("初始金额"): Refusal 400 for a blank
 // text ("请输入…"), an exponent ("…不能使用科学计数法"), anything else that is no plain
-// decimal ("…只能是数字"), more than `maxDecimals` decimals, or a number too large to keep.
-Money formDecimal(const std::string& text, const std::string& label, int maxDecimals);
+// decimal ("…只能是数字"), more than `maxDecimals` decimals unless they are rounded, or a number
+// too large to keep.
+Money formDecimal(const std::string& text, const std::string& label, int maxDecimals,
+                  ExtraDecimals extra = ExtraDecimals::refused);
 
 // Amounts are kept as entered, with up to this many decimals.
 constexpr int storedDecimals = 3;

@@ -4,7 +4,18 @@
 #include "domain/text_rules.h"
 #include "http/request.h"
 
-JsonBody::JsonBody(const std::string& body) : object_(nlohmann::json::parse(body, nullptr, false)) {
+nlohmann::json parseRequestJson(const std::string& body) {
+    // Refused while parsing, before the deep structure is built.
+    const auto depthCheck = [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+        if (depth > maxRequestDepth) {
+            throw Refusal(400, "请求内容嵌套过深");
+        }
+        return true;
+    };
+    return nlohmann::json::parse(body, depthCheck, false);
+}
+
+JsonBody::JsonBody(const std::string& body) : object_(parseRequestJson(body)) {
     // The parser also refuses ill-formed UTF-8 and lone surrogates in \u escapes.
     if (object_.is_discarded()) {
         throw Refusal(400, "请求内容不是有效的 JSON");

@@ -6,6 +6,12 @@
 
 struct Request;
 
+// A request body as JSON; discarded when it is no JSON (ill-formed UTF-8 included). Throws Refusal
+// 400 when it nests deeper than maxRequestDepth: no request of ours comes near, and a structure
+// thousands of levels deep would exhaust a thread's stack when it is later copied or printed.
+nlohmann::json parseRequestJson(const std::string& body);
+constexpr int maxRequestDepth = 16;
+
 // The JSON object in a request body. Getters throw Refusal 400 naming the field that is missing,
 // of the wrong type or holding characters a text may not hold, so handlers read fields without
 // checking each one.
@@ -19,6 +25,8 @@ public:
     std::string optionalText(const std::string& name) const;  // "" when absent or null
     // A text that may run over several lines: line feeds, carriage returns and tabs are kept.
     std::string multiLineText(const std::string& name) const;
+    // The whole object, for fields that are no texts.
+    const nlohmann::json& object() const { return object_; }
 
 private:
     std::string checkedText(const std::string& name, bool multiLine) const;

@@ -24,8 +24,8 @@ void StrategyApi::registerRoutes(Router& router, const std::string& prefix) {
 }
 
 Reply StrategyApi::query(const Request& request) {
-    static_cast<void>(JsonBody(request.body));  // refuses a body that is not a JSON object
-    const json body = json::parse(request.body);
+    const JsonBody parsed(request.body);  // refuses a body that is not a JSON object
+    const json& body = parsed.object();
     const json limitField = body.value("limit", json());
     if (!limitField.is_null() &&
         (!limitField.is_number_integer() || limitField.get<long long>() < 1 || limitField.get<long long>() > maxPage)) {

@@ -146,6 +146,11 @@ std::optional<Money> Money::parseRounded(std::string_view text, int decimals) {
     if (parts->fraction.size() > firstDropped && parts->fraction[firstDropped] >= '5') {
         ++kept;
     }
+    // Rounding up may carry into one more whole digit (999…9.9996 → 1000…0), which parse would
+    // then refuse to read back.
+    if (kept >= powerOfTen(maxWholeDigits + decimals)) {
+        return std::nullopt;
+    }
     return Money(signedRaw(kept * powerOfTen(scale - decimals), parts->negative));
 }
 
