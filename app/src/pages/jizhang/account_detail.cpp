@@ -287,7 +287,8 @@ void JizhangAccountDetail::openDrawer(const QString &mode) {
 SideDrawer *JizhangAccountDetail::drawer() const { return drawer_; }
 
 bool JizhangAccountDetail::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == drawer_ && event->type() == QEvent::Hide)
+    // A hide the window system sends (the window minimised) is no closing.
+    if (watched == drawer_ && event->type() == QEvent::Hide && !event->spontaneous())
         drawer_->deleteLater();
     return QWidget::eventFilter(watched, event);
 }
