@@ -14,7 +14,8 @@ protected:
     // Everything a user can read of their bookkeeping.
     json everything() {
         json all = json::array();
-        for (const json& account : api().get("/jizhang/accounts").at("data")) {
+        const json accounts = api().get("/jizhang/accounts").at("data");  // kept: the loop reads into it
+        for (const json& account : accounts) {
             const std::string id = std::to_string(account.at("id").get<std::int64_t>());
             all.push_back({{"account", account},
                            {"summary", api().get("/jizhang/accounts/get/" + id).at("data")},
