@@ -97,7 +97,7 @@ TEST_P(JizhangAssetsTest, RefusesBodiesNestedTooDeep) {
     for (const auto& c : cases) {
         const json reply = json::parse(api().send("POST", c.path, c.body, "application/json").body);
         EXPECT_CODE(reply, 400) << c.path;
-        EXPECT_EQ(reply.at("message"), "请求内容嵌套过深") << c.path;
+        EXPECT_EQ(reply.at("message"), "请求内容的 JSON 嵌套过深") << c.path;
     }
     // Sixteen levels, more than any form sends, still pass.
     const std::string deepest = other + R"("finance_data":{"a":)" + nested(15) + "}}";

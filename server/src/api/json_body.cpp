@@ -8,7 +8,7 @@ nlohmann::json parseRequestJson(const std::string& body) {
     // Refused while parsing, before the deep structure is built.
     const auto depthCheck = [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
         if (depth > maxRequestDepth) {
-            throw Refusal(400, "请求内容嵌套过深");
+            throw Refusal(400, "请求内容的 JSON 嵌套过深");
         }
         return true;
     };
