@@ -83,6 +83,7 @@ struct OwnedAccount {
 // What hangs on an account, deleted with it in this order before the account itself. A table
 // that refers to an account, or to what hangs on one, adds its delete here.
 constexpr const char* dependentDeletes[] = {
+    "DELETE FROM asset_tags WHERE asset_id IN (SELECT id FROM assets WHERE account_id = :a)",
     "DELETE FROM assets WHERE account_id = :a",
     "DELETE FROM transfers WHERE account_id = :a",
 };

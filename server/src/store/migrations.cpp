@@ -6,6 +6,7 @@
 #include "store/soci_includes.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -156,6 +157,39 @@ void indexAccountFigures(soci::session& sql, Dialect) {
     sql << "CREATE INDEX transfers_flows ON transfers (user_id, account_id, change_type, amount, currency)";
 }
 
+// Tags: two levels, roots (parent_id 0) and their children. Built-in tags belong to user 0 and
+// are the same for everyone; a user's own tags may sit under a built-in root. An asset carries
+// child tags through asset_tags; links go with their asset, their tag or their account in the
+// same transaction as the row they hang on, so they have no cascade either.
+void createTagTables(soci::session& sql, Dialect dialect) {
+    sql << "CREATE TABLE tags (" + idColumn(dialect) +
+               ", user_id BIGINT NOT NULL, parent_id BIGINT NOT NULL, name TEXT NOT NULL,"
+               " order_no INTEGER NOT NULL, created_at BIGINT NOT NULL)";
+    sql << "CREATE INDEX tags_by_parent ON tags (parent_id, user_id, order_no, id)";
+    sql << "CREATE TABLE asset_tags (asset_id BIGINT NOT NULL REFERENCES assets (id),"
+           " tag_id BIGINT NOT NULL REFERENCES tags (id), user_id BIGINT NOT NULL,"
+           " PRIMARY KEY (asset_id, tag_id))";
+    sql << "CREATE INDEX asset_tags_by_tag ON asset_tags (tag_id, asset_id)";
+    const std::vector<std::pair<std::string, std::vector<std::string>>> builtIn{
+        {"资产类别", {"股票", "债券", "现金", "商品", "房产"}},
+        {"市场", {"A股", "港股", "美股"}},
+        {"风险", {"高", "中", "低"}},
+    };
+    int rootOrder = 0;
+    for (const auto& [root, children] : builtIn) {
+        ++rootOrder;
+        sql << "INSERT INTO tags (user_id, parent_id, name, order_no, created_at) VALUES (0, 0, :n, :o, 0)",
+            soci::use(root), soci::use(rootOrder);
+        int childOrder = 0;
+        for (const std::string& child : children) {
+            ++childOrder;
+            sql << "INSERT INTO tags (user_id, parent_id, name, order_no, created_at)"
+                   " SELECT 0, id, :n, :o, 0 FROM tags WHERE user_id = 0 AND parent_id = 0 AND name = :r",
+                soci::use(child), soci::use(childOrder), soci::use(root);
+        }
+    }
+}
+
 const std::vector<Migration>& migrations() {
     static const std::vector<Migration> all{
         {1, createAccountTables},
@@ -168,6 +202,7 @@ const std::vector<Migration>& migrations() {
         {8, createBookkeepingTables},
         {9, createFxRateTables},
         {10, indexAccountFigures},
+        {11, createTagTables},
     };
     return all;
 }
