@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+class Database;
+
+// One tag. Built-in tags have userId 0; a root has parentId 0. Tags go two levels deep only.
+struct Tag {
+    std::int64_t id = 0;
+    std::int64_t userId = 0;
+    std::int64_t parentId = 0;
+    std::string name;
+    std::int64_t orderNo = 0;
+};
+
+struct TagTreeRoot {
+    Tag root;
+    std::vector<Tag> children;
+};
+
+// A new position for one of the user's roots.
+struct TagOrder {
+    std::int64_t id = 0;
+    std::int64_t orderNo = 0;
+};
+
+// Why a tag write was refused.
+enum class TagRefusal { none, builtIn, notFound, tooDeep };
+
+// The tags and the links from assets to tags, as one user sees them: the built-in tags and the
+// user's own, never another user's.
+class TagStore {
+public:
+    explicit TagStore(Database& database) : database_(database) {}
+
+    // The built-in roots in their order, then the user's roots by order number (then age).
+    std::vector<Tag> roots(std::int64_t userId) const;
+    // The roots with their children: the built-in children first, then the user's own, oldest first.
+    std::vector<TagTreeRoot> tree(std::int64_t userId) const;
+    // The children the user sees under a root they see; nullopt when they see no such root.
+    std::optional<std::vector<Tag>> children(std::int64_t userId, std::int64_t rootId) const;
+
+    // Adds a root (parentId 0, placed after the user's last root) or a child under a root the user
+    // sees. On refusal the tag is not added and the refusal says why.
+    std::int64_t add(std::int64_t userId, std::int64_t parentId, const std::string& name, std::int64_t now,
+                     TagRefusal& refusal);
+    TagRefusal rename(std::int64_t userId, std::int64_t tagId, const std::string& name);
+    // Deletes the user's own tag; a root takes its children along, and every link to a deleted tag
+    // goes too, in one transaction.
+    TagRefusal remove(std::int64_t userId, std::int64_t tagId);
+    // Sets the order numbers of the user's roots in one transaction; false, with nothing changed,
+    // when any id is not one of the user's roots.
+    bool reorder(std::int64_t userId, const std::vector<TagOrder>& orders);
+
+    // True when every id is a child tag this user may put on an asset: a built-in child, or the
+    // user's own child (under a built-in root or one of the user's roots).
+    bool usableChildTags(std::int64_t userId, const std::vector<std::int64_t>& tagIds) const;
+    // The root of each of these child tags, in the same order; callers have checked them usable.
+    std::vector<std::int64_t> rootsOf(const std::vector<std::int64_t>& childIds) const;
+
+    // The tag ids on the user's asset, in id order.
+    std::vector<std::int64_t> tagsOfAsset(std::int64_t userId, std::int64_t assetId) const;
+    // Puts each child tag on each asset in one transaction, taking off any other child of the
+    // same root that asset carries. Callers have checked the assets the user's and the tags
+    // usable, one per root.
+    void addLinks(std::int64_t userId, const std::vector<std::int64_t>& assetIds,
+                  const std::vector<std::int64_t>& childIds);
+    // Takes one tag off one of the user's assets; false when the asset did not carry it.
+    bool removeLink(std::int64_t userId, std::int64_t assetId, std::int64_t tagId);
+
+private:
+    Database& database_;
+};
