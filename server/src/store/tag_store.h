@@ -27,8 +27,15 @@ struct TagOrder {
     std::int64_t orderNo = 0;
 };
 
-// Why a tag write was refused.
-enum class TagRefusal { none, builtIn, notFound, tooDeep };
+// Why a tag write was refused; none when it was done.
+enum class TagRefusal {
+    none,
+    builtIn,   // built-in tags are the same for everyone and read-only
+    notFound,  // no tag this user sees: missing, or another user's
+    notRoot,   // a child where a root is needed: tags go two levels deep only
+    notChild,  // a root where a child is needed: assets carry child tags only
+    sameRoot,  // two children of one root for one asset
+};
 
 // The tags and the links from assets to tags, as one user sees them: the built-in tags and the
 // user's own, never another user's.
@@ -43,33 +50,38 @@ public:
     // The children the user sees under a root they see; nullopt when they see no such root.
     std::optional<std::vector<Tag>> children(std::int64_t userId, std::int64_t rootId) const;
 
+    struct Added {
+        std::int64_t id = 0;  // 0 when refused
+        TagRefusal refusal = TagRefusal::none;
+    };
     // Adds a root (parentId 0, placed after the user's last root) or a child under a root the user
-    // sees. On refusal the tag is not added and the refusal says why.
-    std::int64_t add(std::int64_t userId, std::int64_t parentId, const std::string& name, std::int64_t now,
-                     TagRefusal& refusal);
+    // sees.
+    Added add(std::int64_t userId, std::int64_t parentId, const std::string& name, std::int64_t now);
+    // Renames the user's own tag.
     TagRefusal rename(std::int64_t userId, std::int64_t tagId, const std::string& name);
     // Deletes the user's own tag; a root takes its children along, and every link to a deleted tag
     // goes too, in one transaction.
     TagRefusal remove(std::int64_t userId, std::int64_t tagId);
-    // Sets the order numbers of the user's roots in one transaction; false, with nothing changed,
-    // when any id is not one of the user's roots.
-    bool reorder(std::int64_t userId, const std::vector<TagOrder>& orders);
+    // Sets the order numbers of the user's roots in one transaction; nothing changes when any id
+    // is not one of the user's roots.
+    TagRefusal reorder(std::int64_t userId, const std::vector<TagOrder>& orders);
 
     // True when every id is a child tag this user may put on an asset: a built-in child, or the
     // user's own child (under a built-in root or one of the user's roots).
     bool usableChildTags(std::int64_t userId, const std::vector<std::int64_t>& tagIds) const;
-    // The root of each of these child tags, in the same order; callers have checked them usable.
-    std::vector<std::int64_t> rootsOf(const std::vector<std::int64_t>& childIds) const;
+    // Why these ids cannot go on one asset together: an id that is no usable child, or two
+    // children of one root; none when they can.
+    TagRefusal childTagsRefusal(std::int64_t userId, const std::vector<std::int64_t>& tagIds) const;
 
-    // The tag ids on the user's asset, in id order.
-    std::vector<std::int64_t> tagsOfAsset(std::int64_t userId, std::int64_t assetId) const;
+    // The tag ids on the user's asset, in id order; nullopt when the user has no such asset.
+    std::optional<std::vector<std::int64_t>> tagsOfAsset(std::int64_t userId, std::int64_t assetId) const;
     // Puts each child tag on each asset in one transaction, taking off any other child of the
-    // same root that asset carries. Callers have checked the assets the user's and the tags
-    // usable, one per root.
-    void addLinks(std::int64_t userId, const std::vector<std::int64_t>& assetIds,
-                  const std::vector<std::int64_t>& childIds);
-    // Takes one tag off one of the user's assets; false when the asset did not carry it.
-    bool removeLink(std::int64_t userId, std::int64_t assetId, std::int64_t tagId);
+    // same root that the asset carries and nothing else. Callers have checked that the assets are
+    // the user's; the tags must be usable children, one per root, or nothing changes.
+    TagRefusal addLinks(std::int64_t userId, const std::vector<std::int64_t>& assetIds,
+                        const std::vector<std::int64_t>& childIds);
+    // Takes a tag the user sees off one of the user's assets; an asset without it stays as it is.
+    TagRefusal removeLink(std::int64_t userId, std::int64_t assetId, std::int64_t tagId);
 
 private:
     Database& database_;
