@@ -12,6 +12,7 @@
 #include "pages/jizhang/account_detail.h"
 #include "pages/jizhang/account_detail_state.h"
 #include "pages/jizhang/account_transfer.h"
+#include "pages/jizhang/tag_manage.h"
 #include "pages/jizhang/account_transfer_state.h"
 #include "pages/jizhang/currency_dropdown.h"
 #include "api_client.h"
@@ -385,7 +386,7 @@ private Q_SLOTS:
 
         QTest::mouseClick(button(page, "tagManage"), Qt::LeftButton);
         QCOMPARE(page->state().drawerMode(), u"tag_manage"_s);
-        QVERIFY(page->drawer()->findChild<QWidget *>(u"tagManagePlaceholder"_s));
+        QVERIFY(page->drawer()->findChild<TagManage *>());
         QVERIFY(!page->drawer()->findChild<ZichanAccountTrasfer *>());
         page->drawer()->close();
         QTRY_VERIFY(!page->drawer());

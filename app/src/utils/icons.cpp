@@ -165,6 +165,11 @@ void drawAdd(QPainter &p, qreal s) {
     p.drawLine(QPointF(0.18 * s, 0.5 * s), QPointF(0.82 * s, 0.5 * s));
 }
 
+void drawSearch(QPainter &p, qreal s) {
+    p.drawEllipse(QPointF(0.42 * s, 0.42 * s), 0.24 * s, 0.24 * s);
+    p.drawLine(QPointF(0.6 * s, 0.6 * s), QPointF(0.84 * s, 0.84 * s));
+}
+
 void drawCalendar(QPainter &p, qreal s) {
     p.drawRect(QRectF(0.14 * s, 0.2 * s, 0.72 * s, 0.66 * s));
     p.drawLine(QPointF(0.14 * s, 0.38 * s), QPointF(0.86 * s, 0.38 * s));
@@ -241,6 +246,7 @@ QPixmap iconPixmap(IconKind kind, int size, const QColor &color) {
     case IconKind::Label: drawLabel(p, s); break;
     case IconKind::Yen: drawYen(p, s); break;
     case IconKind::DoubleArrow: drawDoubleArrow(p, s); break;
+    case IconKind::Search: drawSearch(p, s); break;
     }
     return pixmap;
 }

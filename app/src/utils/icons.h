@@ -8,7 +8,7 @@
 enum class IconKind {
     Info, ImportantLabel, Tips, Back, Eye, EyeOff, Phone, Sms, Person, Login, Logout,
     Thermometer, Table, Compare, LineChart, BarChart, Book, Article, Code, DataSet, Auto, Assessment,
-    Edit, Delete, Add, Calendar, CurrencyExchange, Label, Yen, DoubleArrow
+    Edit, Delete, Add, Calendar, CurrencyExchange, Label, Yen, DoubleArrow, Search
 };
 
 QPixmap iconPixmap(IconKind kind, int size, const QColor &color);

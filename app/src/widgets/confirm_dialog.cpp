@@ -11,14 +11,21 @@
 #include <QVBoxLayout>
 
 ConfirmDialog *ConfirmDialog::open(QWidget *over, const QString &title, const QString &middleText, Action action) {
-    auto *dialog = new ConfirmDialog(over->window(), title, middleText, std::move(action));
+    auto *text = new QLabel(middleText);
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    return open(over, title, text, std::move(action));
+}
+
+ConfirmDialog *ConfirmDialog::open(QWidget *over, const QString &title, QWidget *content, Action action) {
+    auto *dialog = new ConfirmDialog(over->window(), title, content, std::move(action));
     dialog->show();
     dialog->raise();
     dialog->findChild<QPushButton *>(QStringLiteral("confirmCancel"))->setFocus();
     return dialog;
 }
 
-ConfirmDialog::ConfirmDialog(QWidget *window, const QString &title, const QString &middleText, Action action)
+ConfirmDialog::ConfirmDialog(QWidget *window, const QString &title, QWidget *content, Action action)
     : QWidget(window), panel_(new QFrame(this)), action_(std::move(action)) {
     setObjectName(QStringLiteral("confirmDialog"));
     setGeometry(window->rect());
@@ -34,11 +41,8 @@ ConfirmDialog::ConfirmDialog(QWidget *window, const QString &title, const QStrin
     auto *titleLabel = new QLabel(title, panel_);
     titleLabel->setAlignment(Qt::AlignCenter);
     titleLabel->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
-    auto *textLabel = new QLabel(middleText, panel_);
-    textLabel->setAlignment(Qt::AlignCenter);
-    textLabel->setWordWrap(true);
     layout->addWidget(titleLabel);
-    layout->addWidget(textLabel);
+    layout->addWidget(content);
 
     auto *buttons = new QHBoxLayout;
     auto *cancel = new QPushButton(QStringLiteral("取消"), panel_);

@@ -14,6 +14,8 @@ public:
     using Action = std::function<void(ConfirmDialog &dialog)>;
 
     static ConfirmDialog *open(QWidget *over, const QString &title, const QString &middleText, Action action);
+    // The same with `content` (a form) between the title and the buttons, in place of a text.
+    static ConfirmDialog *open(QWidget *over, const QString &title, QWidget *content, Action action);
 
     void dismiss();
 
@@ -25,7 +27,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    ConfirmDialog(QWidget *window, const QString &title, const QString &middleText, Action action);
+    ConfirmDialog(QWidget *window, const QString &title, QWidget *content, Action action);
 
     QFrame *panel_;
     Action action_;

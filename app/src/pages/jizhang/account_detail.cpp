@@ -16,6 +16,7 @@
 #include "pages/jizhang/account_detail_state.h"
 #include "pages/jizhang/account_transfer.h"
 #include "pages/jizhang/currency_dropdown.h"
+#include "pages/jizhang/tag_manage.h"
 #include "pages/zhishu_layout.h"
 #include "registry.h"
 #include "utils/icons.h"
@@ -263,12 +264,7 @@ QWidget *JizhangAccountDetail::createTransferDrawer() {
     return scroll;
 }
 
-// Tag management comes with its own screen; until then the drawer is empty.
-QWidget *JizhangAccountDetail::createManageTagDrawer() {
-    auto *empty = new QWidget;
-    empty->setObjectName(QStringLiteral("tagManagePlaceholder"));
-    return empty;
-}
+QWidget *JizhangAccountDetail::createManageTagDrawer() { return new TagManage; }
 
 void JizhangAccountDetail::openDrawer(const QString &mode) {
     state_->setDrawerMode(mode);

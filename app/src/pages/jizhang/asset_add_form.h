@@ -39,6 +39,13 @@ private:
     void redraw();
     void clearErrors();
     void add();
+    // Opens the security search; a pick is priced and taken into the form.
+    void pick();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
 
     AssetAddFormState *state_;
     std::function<void()> onAdded_;

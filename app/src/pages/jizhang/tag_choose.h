@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QList>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
@@ -34,6 +35,8 @@ Q_SIGNALS:
 private:
     QCoro::Task<> loadData();
     void redraw();
+    // Marks the buttons of the chosen ids.
+    void showSelection();
 
     QList<qint64> *selection_;
     QJsonArray tree_;

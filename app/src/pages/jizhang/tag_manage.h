@@ -1,16 +1,19 @@
 #pragma once
 
-#include <QJsonArray>
 #include <QJsonObject>
+#include <QPointer>
+#include <QSet>
 #include <QWidget>
+#include <functional>
 #include <qcoro/qcorotask.h>
 
+class ConfirmDialog;
 class QVBoxLayout;
 class TagManageState;
 
 // "资产标签管理", the panel of the bookkeeping drawers that adds, renames, deletes and reorders
 // tags: the built-in roots (read-only, but they take the user's children) and the user's roots,
-// which are reordered by dragging.
+// which are reordered by dragging. It scrolls by itself.
 class TagManage : public QWidget {
     Q_OBJECT
 public:
@@ -22,12 +25,16 @@ private:
     void redraw();
     QWidget *builtinRoot(const QJsonObject &root);
     QWidget *userRoots();
+    // A root's row: its title and "+", and its children below while open.
+    QWidget *expandable(const QJsonObject &root, QWidget *title, bool userRoot, std::function<void()> resized = {});
     // The editable row of a tag: slid left it shows rename and delete.
     QWidget *editSlid(const QJsonObject &tag);
-    QWidget *addChildButton(const QJsonObject &root);
-    void openNameDialog(const QString &title, const QString &name, std::function<QCoro::Task<bool>(QString)> send);
+    void openNameDialog(const QString &title, const QString &name, std::function<QCoro::Task<>(QString)> send);
     void openDeleteDialog(qint64 id);
+    // Closes the dialog and fetches the tree once `request` succeeded; a refusal leaves both.
+    QCoro::Task<> finish(QPointer<ConfirmDialog> dialog, QCoro::Task<> request);
 
     TagManageState *state_;
-    QVBoxLayout *body_;
+    QWidget *body_;
+    QSet<qint64> expanded_;  // the roots left open, kept across redraws
 };
