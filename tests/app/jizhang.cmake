@@ -5,3 +5,7 @@ lanxi_app_test(test_jizhang_detail SOURCES ${support} test_zhishu_support.h test
 target_link_libraries(test_jizhang_detail PRIVATE lanxi_test_services)
 lanxi_app_test(test_jizhang_transfer SOURCES ${support} test_zhishu_support.h test_responder.h test_responder.cpp)
 target_link_libraries(test_jizhang_transfer PRIVATE lanxi_test_services)
+lanxi_app_test(test_jizhang_tag_assets SOURCES ${support} test_zhishu_support.h test_responder.h test_responder.cpp)
+target_link_libraries(test_jizhang_tag_assets PRIVATE lanxi_test_services)
+lanxi_app_test(test_jizhang_hold SOURCES ${support} test_zhishu_support.h test_responder.h test_responder.cpp)
+target_link_libraries(test_jizhang_hold PRIVATE lanxi_test_services)

@@ -164,8 +164,8 @@ private Q_SLOTS:
         dollars.insert(u"jzc"_s, u"126000.00"_s);
         backend_->replyEnvelopeFor(summaryPath, envelope(dollars));
         Q_EMIT dropdown->activated(1);
-        QTRY_COMPARE(backend_->requests.size(), 2);
-        QCOMPARE(queryOf(backend_->requests.last()), QByteArray("currency=USD"));
+        QTRY_COMPARE(requestsTo(*backend_, summaryPath).size(), 2);
+        QCOMPARE(queryOf(requestsTo(*backend_, summaryPath).last()), QByteArray("currency=USD"));
         QTest::qWait(100);
         QCOMPARE(page->state().currency(), u"USD"_s);
         QCOMPARE(dropdown->currentText(), u"美元"_s);
@@ -211,7 +211,7 @@ private Q_SLOTS:
         auto *page = new JizhangAccountDetail(u"3,7"_s);
         bench_->navigator().push(page);
         auto *hintRow = page->findChild<QWidget *>(u"noAssetsRow"_s);
-        auto *tagView = page->findChild<QWidget *>(u"tagAssetsPlaceholder"_s);
+        auto *tagView = page->findChild<QWidget *>(u"tagAssets"_s);
         QVERIFY(hintRow->isVisible());
         QCOMPARE(button(page, "noAssetsHint")->text(), u"账户还没有资产,去添加资产吧"_s);
         QVERIFY(!tagView->isVisible());
@@ -252,15 +252,15 @@ private Q_SLOTS:
         QTRY_COMPARE(text(page, "jzc"), u"880000.00"_s);
         QTest::mouseClick(button(page, "eye"), Qt::LeftButton);
         Q_EMIT page->findChild<CurrecyDropDown *>()->activated(2);
-        QTRY_COMPARE(backend_->requests.size(), 2);
-        QCOMPARE(queryOf(backend_->requests.last()), QByteArray("currency=HKD"));
+        QTRY_COMPARE(requestsTo(*backend_, summaryPath).size(), 2);
+        QCOMPARE(queryOf(requestsTo(*backend_, summaryPath).last()), QByteArray("currency=HKD"));
 
         auto *strip = page->findChild<PullToRefresh *>();
         pull(page);
         QTRY_COMPARE(strip->phase(), PullToRefresh::Phase::Completed);
         QCOMPARE(page->findChild<QLabel *>(u"refreshCompletedText"_s)->text(), u"刷新完成"_s);
-        QTRY_COMPARE(backend_->requests.size(), 3);
-        QCOMPARE(queryOf(backend_->requests.last()), QByteArray("currency"));
+        QTRY_COMPARE(requestsTo(*backend_, summaryPath).size(), 3);
+        QCOMPARE(queryOf(requestsTo(*backend_, summaryPath).last()), QByteArray("currency"));
         QTRY_COMPARE(page->findChild<CurrecyDropDown *>()->currentText(), u"人民币"_s);
         QCOMPARE(figures(page), QStringList(5, u"******"_s));
     }
@@ -401,7 +401,7 @@ private Q_SLOTS:
         backend_->answerAfter(300);
         QPointer<QWidget> page = new JizhangAccountDetail(u"3,7"_s);
         bench_->navigator().push(page);
-        QTRY_COMPARE(backend_->requests.size(), 1);
+        QTRY_COMPARE(requestsTo(*backend_, summaryPath).size(), 1);
         const QByteArray log = capturedStdout([&] {
             bench_->navigator().back();
             QTRY_VERIFY(page.isNull());
@@ -435,7 +435,7 @@ private Q_SLOTS:
         QCOMPARE(text(page, "zfz"), fromJson(totals.at("zfz")));
         QCOMPARE(text(page, "fzl"), fromJson(totals.at("fzl")));
         QVERIFY(text(page, "total").toDouble() > 0);
-        QVERIFY(page->findChild<QWidget *>(u"tagAssetsPlaceholder"_s)->isVisible());
+        QVERIFY(page->findChild<QWidget *>(u"tagAssetsView"_s)->isVisible());
         QTest::qWait(2500);  // the toast fades
         saveScreenshot(bench_->window(), u"jizhang_account_detail"_s);
 

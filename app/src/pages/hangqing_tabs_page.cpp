@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "pages/hangqing.h"
-#include "pages/unknown.h"
+#include "pages/jizhang/account_hold.h"
 #include "utils/theme.h"
 
 HangQingTabsPage::HangQingTabsPage(QWidget *parent) : QWidget(parent), layout_(new QVBoxLayout(this)) {
@@ -42,7 +42,7 @@ QWidget *HangQingTabsPage::createAppbar() {
 }
 
 void HangQingTabsPage::showTab(int index) {
-    QWidget *view = index == 0 ? static_cast<QWidget *>(new HangQingDashbord) : new UnknownRoutePage;
+    QWidget *view = index == 0 ? static_cast<QWidget *>(new HangQingDashbord) : new MyHoldView;
     if (view_)
         delete layout_->replaceWidget(view_, view);
     else

@@ -106,11 +106,6 @@ QString ZhishuDetailState::industryLabel(const Industry &industry) {
     return industry.name + QLatin1Char(':') + QString::number(industry.value, 'f', 1) + QLatin1Char('%');
 }
 
-double ZhishuDetailState::labelDistanceFactor(qsizetype k) {
-    constexpr qsizetype paletteSize = 12;
-    return k < paletteSize && k % 2 == 1 ? 2.1 : 1.5;
-}
-
 void ZhishuDetailState::_sort(int column, bool ascending) {
     chengfenguSortColumn_ = column;
     chengfenguAscending_ = ascending;

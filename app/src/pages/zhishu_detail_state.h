@@ -46,9 +46,6 @@ public:
     static QList<Industry> keptIndustries(const QString &hangyeData);
     // "电子:12.3%", or "" for a name longer than 4 characters with a value below 5.
     static QString industryLabel(const Industry &industry);
-    // How far from the centre the label of section `k` sits, as a share of the section's
-    // thickness beyond the hole: neighbours alternate, from the thirteenth section on all sit close.
-    static double labelDistanceFactor(qsizetype k);
 
     void _sort(int column, bool ascending);
     void sortField(const QString &key);

@@ -14,6 +14,8 @@
 #include "components/layout/title_card.h"
 #include "navigator.h"
 #include "pages/jizhang/account_detail_state.h"
+#include "pages/jizhang/account_detail_tag_assets.h"
+#include "pages/jizhang/account_detail_tag_assets_state.h"
 #include "pages/jizhang/account_transfer.h"
 #include "pages/jizhang/currency_dropdown.h"
 #include "pages/jizhang/tag_manage.h"
@@ -75,15 +77,6 @@ QWidget *performancePlaceholder() {
     return card;
 }
 
-// The assets-by-tag view goes here once it is built; until then, its empty list.
-QWidget *tagAssetsPlaceholder() {
-    auto *empty = label(QStringLiteral("查无数据"), 14);
-    empty->setObjectName(QStringLiteral("tagAssetsPlaceholder"));
-    empty->setAlignment(Qt::AlignCenter);
-    empty->setContentsMargins(0, 10, 0, 10);
-    return empty;
-}
-
 }  // namespace
 
 JizhangAccountDetail::JizhangAccountDetail(const QString &accountId, QWidget *parent)
@@ -111,6 +104,10 @@ JizhangAccountDetail::JizhangAccountDetail(const QString &accountId, QWidget *pa
 
     connect(pull_, &PullToRefresh::refreshRequested, state_, &JizhangAccountDetailState::refreshAll);
     connect(state_, &JizhangAccountDetailState::refreshEnded, pull_, &PullToRefresh::refreshCompleted);
+    connect(state_, &JizhangAccountDetailState::refreshEnded, this, [this] {
+        if (tagView_)
+            tagView_->state().loadTagsData();
+    });
     connect(state_, &JizhangAccountDetailState::changed, this, &JizhangAccountDetail::redraw);
     redraw();
     state_->_loadData();
@@ -177,9 +174,9 @@ QWidget *JizhangAccountDetail::createAssetsSection() {
     row->addWidget(hint, 0, Qt::AlignCenter);
 
     tagAssets_ = new QWidget;
+    tagAssets_->setObjectName(QStringLiteral("tagAssets"));
     auto *assets = new QVBoxLayout(tagAssets_);
     assets->setContentsMargins(0, 10, 0, 0);
-    assets->addWidget(tagAssetsPlaceholder());
     return new ExpantionTitleCard(QStringLiteral("资产分类统计"), {noAssetsRow_, tagAssets_}, true);
 }
 
@@ -312,6 +309,13 @@ void JizhangAccountDetail::redraw() {
     fzl_->setText(state_->shown(QStringLiteral("fzl")));
     noAssetsRow_->setVisible(!state_->hasAssets());
     tagAssets_->setVisible(state_->hasAssets());
+    // The tag view lives while the account holds something; it loads its tags as it is made.
+    if (state_->hasAssets() && !tagView_) {
+        tagView_ = new AccountTagAssetsView(state_->accountId());
+        tagAssets_->layout()->addWidget(tagView_);
+    } else if (!state_->hasAssets()) {
+        delete tagView_;
+    }
     update_->setCurrentIndex(state_->updating() ? 1 : 0);
     progress_->setValue(qRound(state_->progress() * 100));
 }

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <functional>
 
+class AccountTagAssetsView;
 class CountdownRing;
 class CurrecyDropDown;
 class JizhangAccountDetailState;
@@ -58,6 +59,7 @@ private:
     QLabel *fzl_ = nullptr;
     QWidget *noAssetsRow_ = nullptr;
     QWidget *tagAssets_ = nullptr;
+    QPointer<AccountTagAssetsView> tagView_;
     QStackedWidget *update_ = nullptr;
     CountdownRing *progress_ = nullptr;
     QPointer<SideDrawer> drawer_;

@@ -1,0 +1,96 @@
+#include "pages/jizhang/account_hold.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "components/list_entry.h"
+#include "pages/jizhang/account_hold_state.h"
+#include "utils/text_style.h"
+#include "utils/theme.h"
+#include "utils/utils.h"
+
+namespace {
+
+const QColor upColor(0xF4, 0x43, 0x36);
+const QColor downColor(0x4C, 0xAF, 0x50);
+
+QFrame *divider() {
+    auto *line = new QFrame;
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, theme::rule);
+    line->setPalette(palette);
+    return line;
+}
+
+}  // namespace
+
+MyHoldView::MyHoldView(QWidget *parent) : QWidget(parent), state_(new MyHoldViewState(this)) {
+    setObjectName(QStringLiteral("myHoldView"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(createHeader());
+
+    auto *list = new QWidget;
+    list->setObjectName(QStringLiteral("holdList"));
+    list_ = new QVBoxLayout(list);
+    list_->setContentsMargins(0, 0, 0, 0);
+    list_->setSpacing(0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidget(list);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    layout->addWidget(scroll, 1);
+
+    connect(state_, &MyHoldViewState::changed, this, &MyHoldView::redraw);
+    redraw();
+    state_->open();
+}
+
+QWidget *MyHoldView::createHeader() {
+    auto *header = new QWidget(this);
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(20, 8, 15, 8);
+    auto *name = new QLabel(QStringLiteral("名称"), header);
+    setTextStyle(name, 14, true);
+    row->addWidget(name);
+    row->addStretch();
+    auto *zdf = new QLabel(QStringLiteral("涨跌幅"), header);
+    setTextStyle(zdf, 14, true);
+    row->addWidget(zdf);
+    arrow_ = new QToolButton(header);
+    arrow_->setObjectName(QStringLiteral("sortArrow"));
+    arrow_->setAutoRaise(true);
+    arrow_->setCursor(Qt::PointingHandCursor);
+    QPalette palette = arrow_->palette();
+    palette.setColor(QPalette::ButtonText, theme::primary);
+    palette.setColor(QPalette::WindowText, theme::primary);
+    arrow_->setPalette(palette);
+    connect(arrow_, &QToolButton::clicked, state_, &MyHoldViewState::toggleOrder);
+    row->addWidget(arrow_);
+    return header;
+}
+
+void MyHoldView::redraw() {
+    arrow_->setArrowType(state_->ascending() ? Qt::UpArrow : Qt::DownArrow);
+    while (QLayoutItem *item = list_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const QJsonObject &holding : state_->holdings()) {
+        auto *zdf = new QLabel(MyHoldViewState::zdfText(holding));
+        zdf->setObjectName(QStringLiteral("holdZdf"));
+        setTextStyle(zdf, 15, true, getDoubleFrom(holding.value(QStringLiteral("zdf"))) >= 0 ? upColor : downColor);
+        list_->addWidget(listEntry(holding.value(QStringLiteral("name")).toString(),
+                                   holding.value(QStringLiteral("code")).toString(), zdf));
+        list_->addWidget(divider());
+    }
+    list_->addStretch();
+}
