@@ -4,6 +4,7 @@
 // apart, and changes nothing for either user.
 
 #include "jizhang_fixture.h"
+#include "tag_tree_ids.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ protected:
             all.push_back({{"account", account},
                            {"summary", api().get("/jizhang/accounts/get/" + id).at("data")},
                            {"secids", api().get("/jizhang/assets/all_secids/" + id).at("data")},
+                           {"assets", api().get("/jizhang/assets/bytag/" + id + "/0").at("data")},
                            {"transfers", api().post("/jizhang/transfer/query", {{"account_id", id}, {"last_id", 0}})
                                              .at("data")}});
         }
@@ -30,25 +32,36 @@ protected:
     std::int64_t stockedAccount(const std::string& name) {
         const std::int64_t account = addAccount(name, "100", "CNY");
         addSecurity(account, "1.600028", "AStock", "100", "6.2");
-        addOtherAsset(account, "房子", "1", "500", "CNY");
+        asset_ = addOtherAsset(account, "房子", "1", "500", "CNY");
         transfer_ = addTransfer(account, 1, "50", "CNY");
         return account;
     }
 
     std::int64_t transfer_ = 0;  // the last one stockedAccount entered
+    std::int64_t asset_ = 0;     // and its other asset
 };
 
 TEST_P(JizhangAccessTest, ForeignAndMissingIdsAreNotFoundAndChangeNothing) {
     const std::int64_t own = stockedAccount("我的");
     const std::int64_t ownTransfer = transfer_;
+    const std::int64_t ownAsset = asset_;
+    const std::string assetClass = std::to_string(tagIdsByName(api()).at("资产类别"));
     const std::string otherToken = loginOther();
     const std::int64_t foreign = stockedAccount("别人的");
     const std::int64_t foreignTransfer = transfer_;
+    const std::int64_t foreignAsset = asset_;
+    const auto addTag = [&](const std::string& name, const std::string& parent) {
+        return std::to_string(api().post("/jizhang/tags/add", {{"name", name}, {"parent_id", std::stoll(parent)}})
+                                  .at("data").at("id").get<std::int64_t>());
+    };
+    const std::string foreignRoot = addTag("他的", "0");
+    const std::string foreignChild = addTag("私有", assetClass);  // under a root both users see
     const json foreignBefore = everything();
     actAsOwner();
     const json ownBefore = everything();
     const auto tableRows = [&] {
-        return std::vector<long long>{rowCount("accounts"), rowCount("assets"), rowCount("transfers")};
+        return std::vector<long long>{rowCount("accounts"), rowCount("assets"), rowCount("transfers"),
+                                      rowCount("asset_tags")};
     };
     const std::vector<long long> rowsBefore = tableRows();
 
@@ -67,6 +80,7 @@ TEST_P(JizhangAccessTest, ForeignAndMissingIdsAreNotFoundAndChangeNothing) {
         std::string method;
         std::string path;
         json body;
+        std::string message = "账户不存在";
     };
     std::vector<Call> calls;
     for (const std::string& ids : {f, missing, o + "," + f, f + "," + o, o + "," + missing}) {
@@ -77,7 +91,25 @@ TEST_P(JizhangAccessTest, ForeignAndMissingIdsAreNotFoundAndChangeNothing) {
         calls.push_back({"POST", "/jizhang/assets/add", otherAsset(ids, "房子", "1", "1", "CNY")});
         calls.push_back({"POST", "/jizhang/transfer/add", transferForm(ids)});
         calls.push_back({"POST", "/jizhang/transfer/query", {{"account_id", ids}, {"last_id", 0}}});
+        calls.push_back({"GET", "/jizhang/assets/bytag/" + ids + "/0", nullptr});
+        calls.push_back({"GET", "/jizhang/assets/notag/" + ids, nullptr});
+        calls.push_back({"POST", "/jizhang/assets/save_all/" + ids, {{{"id", ownAsset}, {"num", "2"}, {"price", "1"}}}});
+        calls.push_back({"POST", "/jizhang/assets/del/" + ids, json::array({ownAsset})});
+        calls.push_back({"GET", "/jizhang/assets/tag_group/" + ids + "/" + assetClass, nullptr});
+        calls.push_back({"GET", "/jizhang/assets/list/" + ids + "/" + assetClass + "/0", nullptr});
     }
+    // The caller's own account with another user's assets and tags.
+    const json foreignRow = {{"id", foreignAsset}, {"num", "2"}, {"price", "1"}};
+    calls.push_back({"POST", "/jizhang/assets/save_all/" + o, json::array({foreignRow}), "资产不存在"});
+    calls.push_back({"POST", "/jizhang/assets/del/" + o, json::array({foreignAsset}), "资产不存在"});
+    calls.push_back({"POST", "/jizhang/assets/del/" + o, json::array({ownAsset, foreignAsset}), "资产不存在"});
+    calls.push_back({"GET", "/jizhang/assets/bytag/" + o + "/" + foreignChild, nullptr, "标签不存在"});
+    calls.push_back({"GET", "/jizhang/assets/tag_group/" + o + "/" + foreignRoot, nullptr, "标签不存在"});
+    calls.push_back({"GET", "/jizhang/assets/list/" + o + "/" + foreignRoot + "/0", nullptr, "标签不存在"});
+    calls.push_back({"GET", "/jizhang/assets/list/" + o + "/" + assetClass + "/" + foreignChild, nullptr, "标签不存在"});
+    json taggedForm = otherAsset(o, "房子", "1", "1", "CNY");
+    taggedForm["tag_ids"] = {std::stoll(foreignChild)};
+    calls.push_back({"POST", "/jizhang/assets/add", taggedForm, "标签不存在"});
     for (const json& ids : {json::array({foreign}), json::array({foreign + 1000}), json::array({own, foreign}),
                             json::array({foreign, own})}) {
         calls.push_back({"POST", "/jizhang/accounts/del", ids});
@@ -91,7 +123,7 @@ TEST_P(JizhangAccessTest, ForeignAndMissingIdsAreNotFoundAndChangeNothing) {
         const json reply = call.method == "GET" ? api().get(call.path) : api().post(call.path, call.body);
         EXPECT_CODE(reply, 404) << call.method << ' ' << call.path << ' ' << call.body.dump();
         const bool transferIds = call.path == "/jizhang/transfer/del";
-        EXPECT_EQ(reply.at("message"), transferIds ? "转账记录不存在" : "账户不存在") << call.path;
+        EXPECT_EQ(reply.at("message"), transferIds ? "转账记录不存在" : call.message) << call.path;
         EXPECT_TRUE(reply.at("data").is_null()) << call.path;
     }
 

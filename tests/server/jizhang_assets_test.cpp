@@ -1,8 +1,11 @@
-// Assets over HTTP on both databases: the entry form's checks, the currency a security's market
-// gives, the security ids of financial assets, and the price update with its keep-the-price and
-// rounding rules.
+// Assets over HTTP on both databases: the entry form's checks and tags, the currency a
+// security's market gives, the lists by tag, the bulk edit and delete, the security ids of
+// financial assets, and the price update with its keep-the-price and rounding rules.
 
 #include "jizhang_fixture.h"
+#include "tag_tree_ids.h"
+
+#include "store/asset_store.h"
 
 namespace {
 
@@ -62,7 +65,6 @@ TEST_P(JizhangAssetsTest, ChecksEveryFieldOfTheEntryForm) {
         {noQuote, "金融资产缺少证券代码 QuoteID"},
         {with(stock, "finance_data", json::object()), "金融资产缺少证券代码 QuoteID"},
         {with(stock, "finance_data", "1.600028"), "字段 finance_data 应为对象"},
-        {with(other, "tag_ids", json::array({1})), "标签功能尚未开放"},
     };
     for (const auto& c : cases) {
         const json reply = api().post("/jizhang/assets/add", c.form);
@@ -196,6 +198,208 @@ TEST_P(JizhangAssetsTest, APriceUpdateOfMergedAccountsReachesEachOfThem) {
     for (const json& body : {json{{"secid", "1.600028"}}, json::array({{{"price", "1"}}}), json::array({"1.600028"})}) {
         EXPECT_CODE(api().post("/jizhang/assets/update_all_price/" + std::to_string(first), body), 400) << body.dump();
     }
+}
+
+// The tags a new asset carries: usable child tags, one per root, written with the asset in one
+// transaction.
+TEST_P(JizhangAssetsTest, AnAssetComesWithItsTagsOnePerRoot) {
+    const auto tags = tagIdsByName(api());
+    const std::int64_t account = addAccount("账户", "0", "CNY");
+    const std::string id = std::to_string(account);
+    loginOther();
+    const json foreign = api().post("/jizhang/tags/add", {{"name", "私有"}, {"parent_id", tags.at("资产类别")}});
+    ASSERT_CODE(foreign, 200);
+    const std::int64_t foreignTag = foreign.at("data").at("id");
+    actAsOwner();
+
+    const json house = otherAsset(id, "房子", "1", "500", "CNY");
+    const std::int64_t stocks = tags.at("资产类别/股票");
+    const struct {
+        json tagIds;
+        int code;
+        const char* message;
+    } cases[] = {
+        {json::array({tags.at("风险/高"), tags.at("市场/A股"), stocks}), 200, "success"},
+        {json::array({stocks, tags.at("资产类别/债券")}), 400, "同一类标签只能选择一个"},
+        {json::array({tags.at("资产类别")}), 400, "资产只能添加子标签"},
+        {json::array({foreignTag}), 404, "标签不存在"},
+        {json::array({stocks, foreignTag + 1000}), 404, "标签不存在"},
+        {json::array({stocks, stocks}), 400, "编号重复"},
+        {json::array({"1"}), 400, "编号应为正整数"},
+        {json::object(), 400, "字段 tag_ids 应为列表"},
+    };
+    for (const auto& c : cases) {
+        const json reply = api().post("/jizhang/assets/add", with(house, "tag_ids", c.tagIds));
+        EXPECT_CODE(reply, c.code) << c.tagIds.dump();
+        EXPECT_EQ(reply.at("message"), c.message) << c.tagIds.dump();
+    }
+    // Only the first was added, its tags in the tree's order whatever order they were sent in.
+    const json rows = api().get("/jizhang/assets/bytag/" + id + "/0").at("data");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].at("tags"), json::parse(R"([{"id":)" + std::to_string(stocks) + R"(,"name":"股票"},{"id":)" +
+                                              std::to_string(tags.at("市场/A股")) + R"(,"name":"A股"},{"id":)" +
+                                              std::to_string(tags.at("风险/高")) + R"(,"name":"高"}])"));
+    const std::int64_t owner = api().get("/usercenter/profile").at("data").at("id");
+    EXPECT_EQ(rowCount("asset_tags", "user_id", owner), 3);
+
+    // A tag that is gone by the time the links are written takes the asset back out with it.
+    Database database(server().databaseUrl(), 1);
+    const AssetFields fields{account, "车", "-", Money::whole(1), Money::whole(5), otherItem, "CNY", "", "", "{}"};
+    EXPECT_FALSE(AssetStore(database).add(owner, fields, 0, {stocks, foreignTag}));
+    EXPECT_EQ(rowCount("assets", "account_id", account), 1);
+    EXPECT_EQ(rowCount("asset_tags", "user_id", owner), 3);
+}
+
+TEST_P(JizhangAssetsTest, ListsAnAccountsAssetsByTagAndWithout) {
+    const auto tags = tagIdsByName(api());
+    const std::int64_t account = addAccount("账户", "0", "CNY");
+    const std::int64_t second = addAccount("另一个", "0", "CNY");
+    const std::string id = std::to_string(account);
+    json stock = security(id, "1.600028", "AStock", "100", "6.2");
+    stock["tag_ids"] = {tags.at("资产类别/股票"), tags.at("市场/A股")};
+    const std::int64_t stockId = api().post("/jizhang/assets/add", stock).at("data").at("id");
+    const json debt = with(otherAsset(id, "美元贷款", "1000.5", "-2.125", "USD"), "tag_ids", {tags.at("资产类别/债券")});
+    const std::int64_t debtId = api().post("/jizhang/assets/add", debt).at("data").at("id");
+    const std::int64_t cashId = addOtherAsset(account, "现金", "1", "50", "CNY");
+    const std::int64_t elsewhere = addOtherAsset(second, "房子", "1", "500", "CNY");
+
+    const auto ids = [&](const std::string& path) {
+        const json reply = api().get(path);
+        EXPECT_CODE(reply, 200) << path;
+        std::vector<std::int64_t> found;
+        for (const json& row : reply.at("data")) {
+            found.push_back(row.at("id"));
+        }
+        return found;
+    };
+    using Ids = std::vector<std::int64_t>;
+    const std::string byTag = "/jizhang/assets/bytag/" + id + "/";
+    EXPECT_EQ(ids(byTag + "0"), (Ids{stockId, debtId, cashId}));
+    EXPECT_EQ(ids(byTag + std::to_string(tags.at("资产类别/股票"))), Ids{stockId});
+    EXPECT_EQ(ids(byTag + std::to_string(tags.at("市场/A股"))), Ids{stockId});
+    EXPECT_EQ(ids(byTag + std::to_string(tags.at("资产类别/债券"))), Ids{debtId});
+    EXPECT_EQ(ids(byTag + std::to_string(tags.at("资产类别/现金"))), Ids{});
+    EXPECT_EQ(ids("/jizhang/assets/notag/" + id), Ids{cashId});
+    EXPECT_EQ(ids("/jizhang/assets/notag/" + id + "," + std::to_string(second)), (Ids{cashId, elsewhere}));
+
+    // One whole record: quantity and price as the exact texts stored.
+    const json rows = api().get(byTag + std::to_string(tags.at("资产类别/债券"))).at("data");
+    EXPECT_EQ(rows, json::array({{{"id", debtId},
+                                  {"name", "美元贷款"},
+                                  {"num", "1000.5"},
+                                  {"price", "-2.125"},
+                                  {"item_type", 0},
+                                  {"currency", "USD"},
+                                  {"s_code", "-"},
+                                  {"secid", ""},
+                                  {"tags", {{{"id", tags.at("资产类别/债券")}, {"name", "债券"}}}}}}));
+
+    for (const std::string& tag : {std::to_string(tags.at("资产类别")), std::string("x"), std::string("-1")}) {
+        const json reply = api().get(byTag + tag);
+        EXPECT_CODE(reply, 404) << tag;
+        EXPECT_EQ(reply.at("message"), "标签不存在") << tag;
+    }
+}
+
+TEST_P(JizhangAssetsTest, ABulkEditChecksEveryRowBeforeItSavesAny) {
+    const std::int64_t account = addAccount("账户", "0", "CNY");
+    const std::string id = std::to_string(account);
+    const std::int64_t house = addOtherAsset(account, "房子", "1", "500", "CNY");
+    const std::int64_t car = addOtherAsset(account, "车", "2", "100", "CNY");
+    const std::int64_t stock = addSecurity(account, "1.600028", "AStock", "100", "6.2");
+    const std::int64_t elsewhere = addOtherAsset(addAccount("另一个", "0", "CNY"), "船", "1", "9", "CNY");
+    const std::string path = "/jizhang/assets/save_all/" + id;
+    const json before = api().get("/jizhang/assets/bytag/" + id + "/0").at("data");
+
+    const json carRow = {{"id", car}, {"num", "3"}, {"price", "90"}};
+    const struct {
+        json row;  // the second of three rows; the other two are good changes
+        int code;
+        const char* message;
+    } cases[] = {
+        {with(carRow, "num", "0.5"), 400, "第2行（车）：持仓数量必须大于0"},
+        {with(carRow, "num", "1.2345"), 400, "第2行（车）：持仓数量小数点不能超过3位"},
+        {with(carRow, "num", nullptr), 400, "第2行（车）：请输入持仓数量"},
+        {with(carRow, "num", 3), 400, "第2行（车）：字段 num 应为文本"},
+        {with(carRow, "price", "1.2345"), 400, "第2行（车）：资产价格小数点不能超过3位"},
+        {with(carRow, "price", "12.a"), 400, "第2行（车）：资产价格只能是数字"},
+        {with(carRow, "price", " "), 400, "第2行（车）：请输入资产价格"},
+        {with(carRow, "id", house), 400, "第2行（房子）：资产重复"},
+        {with(carRow, "id", "x"), 400, "第2行：资产编号应为正整数"},
+        {json::array({car}), 400, "第2行：应为含 id、num、price 的对象"},
+        {with(carRow, "id", elsewhere), 404, "资产不存在"},  // the user's, but in another account
+    };
+    for (const auto& c : cases) {
+        const json rows = json::array({{{"id", house}, {"num", "2"}, {"price", "400"}}, c.row,
+                                       {{"id", stock}, {"num", "300"}, {"price", "6.2"}}});
+        const json reply = api().post(path, rows);
+        EXPECT_CODE(reply, c.code) << c.row.dump();
+        EXPECT_EQ(reply.at("message"), c.message) << c.row.dump();
+        EXPECT_EQ(api().get("/jizhang/assets/bytag/" + id + "/0").at("data"), before) << c.row.dump();
+    }
+    EXPECT_CODE(api().post(path, {{"id", house}, {"num", "2"}, {"price", "400"}}), 400);
+
+    // All good: every row is written; a debt's negative price is fine, a security's price is not read.
+    ASSERT_CODE(api().post(path, json::array({{{"id", house}, {"num", "2"}, {"price", "400.125"}},
+                                              {{"id", car}, {"num", "1"}, {"price", "-20"}},
+                                              {{"id", stock}, {"num", "300"}, {"price", "abc"}}})),
+                200);
+    json expected = before;
+    expected[0]["num"] = "2";
+    expected[0]["price"] = "400.125";
+    expected[1]["num"] = "1";
+    expected[1]["price"] = "-20";
+    expected[2]["num"] = "300";
+    EXPECT_EQ(api().get("/jizhang/assets/bytag/" + id + "/0").at("data"), expected);
+}
+
+// The page reads a security's price, the price update changes it, and a save sends the old one
+// back: the update stands.
+TEST_P(JizhangAssetsTest, ABulkEditKeepsAPriceUpdatedSinceItsRead) {
+    const std::int64_t account = addAccount("账户", "0", "CNY");
+    const std::string id = std::to_string(account);
+    const std::int64_t stock = addSecurity(account, "1.600028", "AStock", "100", "6.2");
+    const json read = api().get("/jizhang/assets/bytag/" + id + "/0").at("data").at(0);
+    ASSERT_CODE(api().post("/jizhang/assets/update_all_price/" + id,
+                           json::array({{{"secid", "1.600028"}, {"price", "7.35"}}})),
+                200);
+    ASSERT_CODE(api().post("/jizhang/assets/save_all/" + id,
+                           json::array({{{"id", stock}, {"num", "150"}, {"price", read.at("price")}}})),
+                200);
+    const json saved = api().get("/jizhang/assets/bytag/" + id + "/0").at("data").at(0);
+    EXPECT_EQ(saved.at("num"), "150");
+    EXPECT_EQ(saved.at("price"), "7.35");
+}
+
+TEST_P(JizhangAssetsTest, DeletesAssetsWithTheirTagsAllOrNone) {
+    const auto tags = tagIdsByName(api());
+    const std::int64_t account = addAccount("账户", "0", "CNY");
+    const std::string id = std::to_string(account);
+    const auto tagged = [&](const char* name, std::vector<std::int64_t> tagIds) {
+        const json form = with(otherAsset(id, name, "1", "10", "CNY"), "tag_ids", tagIds);
+        return api().post("/jizhang/assets/add", form).at("data").at("id").get<std::int64_t>();
+    };
+    const std::int64_t house = tagged("房子", {tags.at("资产类别/房产"), tags.at("风险/低")});
+    const std::int64_t gold = tagged("黄金", {tags.at("资产类别/商品")});
+    const std::int64_t cash = tagged("现金", {});
+    const std::int64_t elsewhere = addOtherAsset(addAccount("另一个", "0", "CNY"), "船", "1", "9", "CNY");
+    const std::string path = "/jizhang/assets/del/" + id;
+
+    for (const json& body : {json::array({house, elsewhere}), json::array({gold, house + 1000})}) {
+        const json reply = api().post(path, body);
+        EXPECT_CODE(reply, 404) << body.dump();
+        EXPECT_EQ(reply.at("message"), "资产不存在") << body.dump();
+    }
+    EXPECT_CODE(api().post(path, json::array()), 400);
+    const std::int64_t owner = api().get("/usercenter/profile").at("data").at("id");
+    EXPECT_EQ(rowCount("assets", "user_id", owner), 4);
+    EXPECT_EQ(rowCount("asset_tags", "user_id", owner), 3);
+
+    ASSERT_CODE(api().post(path, json::array({house, gold})), 200);
+    EXPECT_EQ(rowCount("assets", "account_id", account), 1);
+    EXPECT_EQ(rowCount("assets", "id", cash), 1);
+    EXPECT_EQ(rowCount("assets", "id", elsewhere), 1);
+    EXPECT_EQ(rowCount("asset_tags", "user_id", owner), 0);
 }
 
 LANXI_ON_BOTH_DATABASES(JizhangAssetsTest);

@@ -1,14 +1,17 @@
 #include "api/jizhang_assets_api.h"
 
 #include "api/jizhang_request.h"
+#include "api/jizhang_tags_api.h"
 #include "domain/clock.h"
 #include "domain/refusal.h"
 #include "http/router.h"
 #include "store/account_store.h"
 #include "store/asset_store.h"
+#include "store/tag_store.h"
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 
 namespace {
 
@@ -18,9 +21,6 @@ constexpr std::size_t nameMax = 30;  // a security's name is cut to 30 character
 constexpr std::size_t codeMax = 30;
 // A suggestion record is a handful of short texts; this leaves ample room.
 constexpr std::size_t financeDataMax = 4096;
-
-constexpr int financialItem = 1;
-constexpr int otherItem = 0;
 
 // Where a security trades: its market number (before the "." of the security id) and the
 // suggestion record's `Classify`.
@@ -96,12 +96,105 @@ AssetFields assetFields(const JizhangBody& body, std::int64_t accountId) {
     return fields;
 }
 
+constexpr auto maxId = static_cast<unsigned long long>(std::numeric_limits<std::int64_t>::max());
+
+// The tag ids of a new asset: child tags the user may use, at most one under each root, as the
+// chooser keeps them.
+std::vector<std::int64_t> assetTagIds(const TagStore& tags, std::int64_t userId, const json& sent) {
+    if (sent.empty()) {
+        return {};
+    }
+    const std::vector<std::int64_t> ids = idArray(sent.dump());
+    refuseTag(tags.childTagsRefusal(userId, ids));
+    return ids;
+}
+
+json assetJson(const TaggedAsset& tagged) {
+    const AssetFields& fields = tagged.asset.fields;
+    json tags = json::array();
+    for (const TagRef& tag : tagged.tags) {
+        tags.push_back({{"id", tag.id}, {"name", tag.name}});
+    }
+    return {{"id", tagged.asset.id},       {"name", fields.name},         {"num", fields.num.exact()},
+            {"price", fields.price.exact()}, {"item_type", fields.itemType}, {"currency", fields.currency},
+            {"s_code", fields.sCode},        {"secid", fields.secid},       {"tags", std::move(tags)}};
+}
+
+json assetRows(const std::vector<TaggedAsset>& assets, bool (*wanted)(const TaggedAsset&, std::int64_t),
+               std::int64_t tagId) {
+    json rows = json::array();
+    for (const TaggedAsset& asset : assets) {
+        if (wanted(asset, tagId)) {
+            rows.push_back(assetJson(asset));
+        }
+    }
+    return rows;
+}
+
+// A field of a bulk-edit row: a decimal text, as the form's field sends it.
+std::string rowText(const json& row, const std::string& name) {
+    const auto found = row.find(name);
+    if (found == row.end() || found->is_null()) {
+        return {};
+    }
+    if (!found->is_string()) {
+        throw Refusal(400, "字段 " + name + " 应为文本");
+    }
+    return found->get<std::string>();
+}
+
+// One row of the bulk edit, checked against the stored assets of the accounts named. A refusal
+// names the row by its position (from 1) and its asset.
+AssetEdit assetEdit(const json& row, std::size_t position, const std::vector<Asset>& stored,
+                    const std::vector<AssetEdit>& earlier) {
+    const std::string where = "第" + std::to_string(position) + "行";
+    if (!row.is_object()) {
+        throw Refusal(400, where + "：应为含 id、num、price 的对象");
+    }
+    const auto id = row.find("id");
+    if (id == row.end() || !id->is_number_unsigned() || id->get<unsigned long long>() == 0 ||
+        id->get<unsigned long long>() > maxId) {
+        throw Refusal(400, where + "：资产编号应为正整数");
+    }
+    AssetEdit edit;
+    edit.id = id->get<std::int64_t>();
+    const auto asset = std::find_if(stored.begin(), stored.end(), [&](const Asset& a) { return a.id == edit.id; });
+    if (asset == stored.end()) {
+        throw Refusal(404, "资产不存在");
+    }
+    const std::string named = where + "（" + asset->fields.name + "）：";
+    if (std::any_of(earlier.begin(), earlier.end(), [&](const AssetEdit& e) { return e.id == edit.id; })) {
+        throw Refusal(400, named + "资产重复");
+    }
+    try {
+        edit.num = formDecimal(rowText(row, "num"), "持仓数量", storedDecimals);
+        if (edit.num < Money::whole(1)) {
+            throw Refusal(400, "持仓数量必须大于0");
+        }
+        // A financial asset's price is the price update's: what the row sends is not read.
+        edit.price = asset->fields.itemType == otherItem
+                         ? formDecimal(rowText(row, "price"), "资产价格", storedDecimals)
+                         : asset->fields.price;
+    } catch (const Refusal& refusal) {
+        throw Refusal(refusal.code(), named + refusal.what());
+    }
+    return edit;
+}
+
 } // namespace
+
+std::int64_t childTagParam(const Request& request, const std::string& name) {
+    return request.params.at(name) == "0" ? 0 : pathId(request, name, "标签不存在");
+}
 
 void JizhangAssetsApi::registerRoutes(Router& router, const std::string& prefix) {
     const RouteOptions loggedIn{.needsLogin = true};
     const std::string base = prefix + "/jizhang/assets";
     router.add("POST", base + "/add", [this](const Request& r) { return add(r); }, loggedIn);
+    router.add("GET", base + "/bytag/:acc/:tag", [this](const Request& r) { return byTag(r); }, loggedIn);
+    router.add("GET", base + "/notag/:acc", [this](const Request& r) { return withoutTags(r); }, loggedIn);
+    router.add("POST", base + "/save_all/:acc", [this](const Request& r) { return saveAll(r); }, loggedIn);
+    router.add("POST", base + "/del/:acc", [this](const Request& r) { return remove(r); }, loggedIn);
     router.add("GET", base + "/all_secids/:ids", [this](const Request& r) { return securityIds(r); }, loggedIn);
     router.add("POST", base + "/update_all_price/:ids", [this](const Request& r) { return updatePrices(r); }, loggedIn);
 }
@@ -113,10 +206,64 @@ Reply JizhangAssetsApi::add(const Request& request) {
         throw Refusal(400, "请在单个账户中添加资产");
     }
     const AssetFields fields = assetFields(body, named.front().id);
-    if (!body.array("tag_ids").empty()) {
-        throw Refusal(400, "标签功能尚未开放");
+    const std::vector<std::int64_t> tagIds = assetTagIds(tags_, callerId(request), body.array("tag_ids"));
+    const auto id = assets_.add(callerId(request), fields, clock_.now(), tagIds);
+    if (!id) {
+        throw Refusal(404, "标签不存在");  // deleted since it was checked
     }
-    return Reply::ok({{"id", assets_.add(callerId(request), fields, clock_.now())}});
+    return Reply::ok({{"id", *id}});
+}
+
+Reply JizhangAssetsApi::byTag(const Request& request) {
+    const std::vector<Account> named = callerAccounts(accounts_, request, request.params.at("acc"));
+    const std::int64_t tagId = childTagParam(request, "tag");
+    if (tagId != 0 && !tags_.usableChildTags(callerId(request), {tagId})) {
+        throw Refusal(404, "标签不存在");
+    }
+    const auto carries = [](const TaggedAsset& asset, std::int64_t wanted) {
+        return wanted == 0 || std::any_of(asset.tags.begin(), asset.tags.end(),
+                                          [wanted](const TagRef& tag) { return tag.id == wanted; });
+    };
+    return Reply::ok(assetRows(assets_.taggedIn(callerId(request), idsOf(named)), carries, tagId));
+}
+
+Reply JizhangAssetsApi::withoutTags(const Request& request) {
+    const std::vector<Account> named = callerAccounts(accounts_, request, request.params.at("acc"));
+    const auto untagged = [](const TaggedAsset& asset, std::int64_t) { return asset.tags.empty(); };
+    return Reply::ok(assetRows(assets_.taggedIn(callerId(request), idsOf(named)), untagged, 0));
+}
+
+Reply JizhangAssetsApi::saveAll(const Request& request) {
+    const std::vector<Account> named = callerAccounts(accounts_, request, request.params.at("acc"));
+    const json rows = parseRequestJson(request.body);
+    if (rows.is_discarded() || !rows.is_array()) {
+        throw Refusal(400, "请求内容应为资产列表");
+    }
+    // Every row is checked before anything is written, so one bad row saves nothing.
+    const std::vector<Asset> stored = assets_.inAccounts(callerId(request), idsOf(named));
+    std::vector<AssetEdit> edits;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        edits.push_back(assetEdit(rows[i], i + 1, stored, edits));
+    }
+    if (!assets_.saveEdits(callerId(request), edits)) {
+        throw Refusal(404, "资产不存在");  // deleted since it was read
+    }
+    return Reply::ok();
+}
+
+Reply JizhangAssetsApi::remove(const Request& request) {
+    const std::vector<Account> named = callerAccounts(accounts_, request, request.params.at("acc"));
+    const std::vector<std::int64_t> ids = idArray(request.body);
+    const std::vector<Asset> stored = assets_.inAccounts(callerId(request), idsOf(named));
+    for (const std::int64_t id : ids) {
+        if (std::none_of(stored.begin(), stored.end(), [id](const Asset& asset) { return asset.id == id; })) {
+            throw Refusal(404, "资产不存在");
+        }
+    }
+    if (!assets_.remove(callerId(request), ids)) {
+        throw Refusal(404, "资产不存在");
+    }
+    return Reply::ok();
 }
 
 Reply JizhangAssetsApi::securityIds(const Request& request) {

@@ -5,6 +5,7 @@
 #include "store/soci_includes.h"
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -93,6 +94,53 @@ struct WorthOfUser {
     soci::statement statement;
 };
 
+// The tags on the assets of one account, in tag-tree order: built-in roots by their order, then
+// the user's by order number; within a root the built-in children by their order, then the
+// user's oldest first.
+struct TagsOfAccount {
+    explicit TagsOfAccount(soci::session& sql)
+        : statement((sql.prepare << "SELECT l.asset_id, t.id, t.name FROM asset_tags l"
+                                    " JOIN assets a ON a.id = l.asset_id JOIN tags t ON t.id = l.tag_id"
+                                    " JOIN tags r ON r.id = t.parent_id"
+                                    " WHERE a.account_id = :a AND a.user_id = :u"
+                                    " ORDER BY l.asset_id, CASE WHEN r.user_id = 0 THEN 0 ELSE 1 END, r.order_no,"
+                                    " r.id, CASE WHEN t.user_id = 0 THEN t.order_no ELSE 0 END, t.id",
+                     soci::use(accountId), soci::use(userId), soci::into(assetId), soci::into(tagId),
+                     soci::into(name))) {}
+    long long accountId = 0;
+    long long userId = 0;
+    long long assetId = 0;
+    long long tagId = 0;
+    std::string name;
+    soci::statement statement;
+};
+
+// Links an asset to a tag only while the tag is a child the user may use.
+struct LinkTag {
+    explicit LinkTag(soci::session& sql)
+        : statement((sql.prepare << "INSERT INTO asset_tags (asset_id, tag_id, user_id)"
+                                    " SELECT :a, id, :u FROM tags WHERE id = :t AND parent_id <> 0"
+                                    " AND (user_id = 0 OR user_id = :o)",
+                     soci::use(assetId), soci::use(userId), soci::use(tagId), soci::use(userId))) {}
+    long long assetId = 0;
+    long long userId = 0;
+    long long tagId = 0;
+    soci::statement statement;
+};
+
+struct SaveEdit {
+    explicit SaveEdit(soci::session& sql)
+        : statement((sql.prepare << "UPDATE assets SET num = :n,"
+                                    " price = CASE WHEN item_type = 0 THEN :p ELSE price END"
+                                    " WHERE id = :i AND user_id = :u",
+                     soci::use(num), soci::use(price), soci::use(id), soci::use(userId))) {}
+    std::string num;
+    std::string price;
+    long long id = 0;
+    long long userId = 0;
+    soci::statement statement;
+};
+
 struct SetPrice {
     explicit SetPrice(soci::session& sql)
         : statement((sql.prepare << "UPDATE assets SET price = :p WHERE account_id = :a AND user_id = :u"
@@ -105,10 +153,32 @@ struct SetPrice {
     soci::statement statement;
 };
 
+std::vector<Asset> assetsIn(Session& session, std::int64_t userId, const std::vector<std::int64_t>& accountIds) {
+    auto& query = session.prepared<AssetsOfAccount>();
+    std::vector<Asset> assets;
+    for (const std::int64_t accountId : accountIds) {
+        query.wantedAccount = accountId;
+        query.userId = userId;
+        query.statement.execute();
+        try {
+            while (query.statement.fetch()) {
+                assets.push_back(Asset{query.id, query.fields()});
+            }
+        } catch (...) {
+            session.finish(query.statement);
+            throw;
+        }
+        session.finish(query.statement);
+    }
+    return assets;
+}
+
 } // namespace
 
-std::int64_t AssetStore::add(std::int64_t userId, const AssetFields& fields, std::int64_t now) {
-    return database_.run([&](Session& session) {
+std::optional<std::int64_t> AssetStore::add(std::int64_t userId, const AssetFields& fields, std::int64_t now,
+                                             const std::vector<std::int64_t>& tagIds) {
+    return database_.run([&](Session& session) -> std::optional<std::int64_t> {
+        Transaction transaction(session);
         auto& insert = session.prepared<InsertAsset>();
         insert.set(fields);
         insert.userId = userId;
@@ -116,21 +186,39 @@ std::int64_t AssetStore::add(std::int64_t userId, const AssetFields& fields, std
         if (!session.fetchOne(insert.statement)) {
             throw StoreError("inserting an asset gave no id");
         }
+        auto& link = session.prepared<LinkTag>();
+        for (const std::int64_t tagId : tagIds) {
+            link.assetId = insert.id;
+            link.userId = userId;
+            link.tagId = tagId;
+            if (session.change(link.statement) != 1) {
+                return std::nullopt;
+            }
+        }
+        transaction.commit();
         return static_cast<std::int64_t>(insert.id);
     });
 }
 
 std::vector<Asset> AssetStore::inAccounts(std::int64_t userId, const std::vector<std::int64_t>& accountIds) const {
+    return database_.run([&](Session& session) { return assetsIn(session, userId, accountIds); });
+}
+
+std::vector<TaggedAsset> AssetStore::taggedIn(std::int64_t userId, const std::vector<std::int64_t>& accountIds) const {
     return database_.run([&](Session& session) {
-        auto& query = session.prepared<AssetsOfAccount>();
-        std::vector<Asset> assets;
+        std::vector<TaggedAsset> tagged;
+        for (Asset& asset : assetsIn(session, userId, accountIds)) {
+            tagged.push_back({std::move(asset), {}});
+        }
+        std::map<std::int64_t, std::vector<TagRef>> tagsByAsset;
+        auto& query = session.prepared<TagsOfAccount>();
         for (const std::int64_t accountId : accountIds) {
-            query.wantedAccount = accountId;
+            query.accountId = accountId;
             query.userId = userId;
             query.statement.execute();
             try {
                 while (query.statement.fetch()) {
-                    assets.push_back(Asset{query.id, query.fields()});
+                    tagsByAsset[query.assetId].push_back({query.tagId, query.name});
                 }
             } catch (...) {
                 session.finish(query.statement);
@@ -138,7 +226,13 @@ std::vector<Asset> AssetStore::inAccounts(std::int64_t userId, const std::vector
             }
             session.finish(query.statement);
         }
-        return assets;
+        for (TaggedAsset& each : tagged) {
+            const auto found = tagsByAsset.find(each.asset.id);
+            if (found != tagsByAsset.end()) {
+                each.tags = std::move(found->second);
+            }
+        }
+        return tagged;
     });
 }
 
@@ -178,5 +272,43 @@ void AssetStore::setPrices(std::int64_t userId, const std::vector<std::int64_t>&
             }
         }
         transaction.commit();
+    });
+}
+
+bool AssetStore::saveEdits(std::int64_t userId, const std::vector<AssetEdit>& edits) {
+    return database_.run([&](Session& session) {
+        Transaction transaction(session);
+        auto& save = session.prepared<SaveEdit>();
+        for (const AssetEdit& edit : edits) {
+            save.num = edit.num.exact();
+            save.price = edit.price.exact();
+            save.id = edit.id;
+            save.userId = userId;
+            if (session.change(save.statement) != 1) {
+                return false;
+            }
+        }
+        transaction.commit();
+        return true;
+    });
+}
+
+// Deletes are rare, so their statements are prepared on each use.
+bool AssetStore::remove(std::int64_t userId, const std::vector<std::int64_t>& assetIds) {
+    return database_.run([&](Session& session) {
+        Transaction transaction(session);
+        for (const std::int64_t assetId : assetIds) {
+            const long long id = assetId;
+            const long long owner = userId;
+            // Another user's asset keeps its links: the rollback below restores them.
+            session.sql() << "DELETE FROM asset_tags WHERE asset_id = :a", soci::use(id);
+            soci::statement remove = (session.sql().prepare << "DELETE FROM assets WHERE id = :a AND user_id = :u",
+                                      soci::use(id), soci::use(owner));
+            if (session.change(remove) != 1) {
+                return false;
+            }
+        }
+        transaction.commit();
+        return true;
     });
 }

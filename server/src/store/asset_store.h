@@ -3,10 +3,14 @@
 #include "domain/money.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 class Database;
+
+constexpr int financialItem = 1;
+constexpr int otherItem = 0;
 
 // What an asset holds. A financial asset (itemType 1) carries its security id and market; an
 // other asset (itemType 0) has an empty secid and market and a price its owner types, negative
@@ -29,11 +33,29 @@ struct Asset {
     AssetFields fields;
 };
 
+// A tag an asset carries, as its rows show it.
+struct TagRef {
+    std::int64_t id = 0;
+    std::string name;
+};
+
+struct TaggedAsset {
+    Asset asset;
+    std::vector<TagRef> tags;  // in tag-tree order: by root, then within the root
+};
+
 // What an asset is worth, and nothing else: what an account's figures are computed from.
 struct AssetWorth {
     Money num;
     Money price;
     std::string currency;
+};
+
+// The quantity and price typed for one asset in the bulk edit.
+struct AssetEdit {
+    std::int64_t id = 0;
+    Money num;
+    Money price;  // written for other assets only: a financial asset's price is the price update's
 };
 
 // A new price for every financial asset of a security.
@@ -48,16 +70,27 @@ class AssetStore {
 public:
     explicit AssetStore(Database& database) : database_(database) {}
 
-    // The new asset's id.
-    std::int64_t add(std::int64_t userId, const AssetFields& fields, std::int64_t now);
+    // Adds the asset with links to these child tags, in one transaction: its new id, or nothing,
+    // with nothing added, when a tag is not a child tag the user may use (it may have been
+    // deleted since the caller checked it).
+    std::optional<std::int64_t> add(std::int64_t userId, const AssetFields& fields, std::int64_t now,
+                                    const std::vector<std::int64_t>& tagIds = {});
     // The assets of these accounts, by account in the order given, then oldest first.
     std::vector<Asset> inAccounts(std::int64_t userId, const std::vector<std::int64_t>& accountIds) const;
+    // The same, each with the tags it carries.
+    std::vector<TaggedAsset> taggedIn(std::int64_t userId, const std::vector<std::int64_t>& accountIds) const;
     // The worth of every asset of these accounts, in no particular order.
     std::vector<AssetWorth> worthIn(std::int64_t userId, const std::vector<std::int64_t>& accountIds) const;
     // Sets the price of the financial assets of each security in these accounts, in one
     // transaction.
     void setPrices(std::int64_t userId, const std::vector<std::int64_t>& accountIds,
                    const std::vector<SecurityPrice>& prices);
+    // Writes every edit in one transaction; false, with nothing written, when any asset is not
+    // the user's (one deleted since the caller checked it).
+    bool saveEdits(std::int64_t userId, const std::vector<AssetEdit>& edits);
+    // Deletes the assets with their tag links in one transaction; false, with nothing deleted,
+    // when any of them is not the user's.
+    bool remove(std::int64_t userId, const std::vector<std::int64_t>& assetIds);
 
 private:
     Database& database_;
