@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -120,11 +121,10 @@ json assetJson(const TaggedAsset& tagged) {
             {"s_code", fields.sCode},        {"secid", fields.secid},       {"tags", std::move(tags)}};
 }
 
-json assetRows(const std::vector<TaggedAsset>& assets, bool (*wanted)(const TaggedAsset&, std::int64_t),
-               std::int64_t tagId) {
+json assetRows(const std::vector<TaggedAsset>& assets, const std::function<bool(const TaggedAsset&)>& wanted) {
     json rows = json::array();
     for (const TaggedAsset& asset : assets) {
-        if (wanted(asset, tagId)) {
+        if (wanted(asset)) {
             rows.push_back(assetJson(asset));
         }
     }
@@ -220,17 +220,17 @@ Reply JizhangAssetsApi::byTag(const Request& request) {
     if (tagId != 0 && !tags_.usableChildTags(callerId(request), {tagId})) {
         throw Refusal(404, "标签不存在");
     }
-    const auto carries = [](const TaggedAsset& asset, std::int64_t wanted) {
-        return wanted == 0 || std::any_of(asset.tags.begin(), asset.tags.end(),
-                                          [wanted](const TagRef& tag) { return tag.id == wanted; });
+    const auto carries = [tagId](const TaggedAsset& asset) {
+        return tagId == 0 || std::any_of(asset.tags.begin(), asset.tags.end(),
+                                         [tagId](const TagRef& tag) { return tag.id == tagId; });
     };
-    return Reply::ok(assetRows(assets_.taggedIn(callerId(request), idsOf(named)), carries, tagId));
+    return Reply::ok(assetRows(assets_.taggedIn(callerId(request), idsOf(named)), carries));
 }
 
 Reply JizhangAssetsApi::withoutTags(const Request& request) {
     const std::vector<Account> named = callerAccounts(accounts_, request, request.params.at("acc"));
-    const auto untagged = [](const TaggedAsset& asset, std::int64_t) { return asset.tags.empty(); };
-    return Reply::ok(assetRows(assets_.taggedIn(callerId(request), idsOf(named)), untagged, 0));
+    const auto untagged = [](const TaggedAsset& asset) { return asset.tags.empty(); };
+    return Reply::ok(assetRows(assets_.taggedIn(callerId(request), idsOf(named)), untagged));
 }
 
 Reply JizhangAssetsApi::saveAll(const Request& request) {
