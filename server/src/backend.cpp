@@ -39,6 +39,7 @@ Backend::Backend(const ServerOptions& options, Database& database)
       assets_(database),
       transfers_(database),
       fxRates_(database),
+      tags_(database),
       smsSender_(makeSmsSender(options)),
       sms_(smsCodes_, rateLimits_, *smsSender_, clock_, loadOrCreateSecret(options.dataDir / "code-key", hmacKeyBytes),
            options.smsDailyCap),
@@ -52,8 +53,11 @@ Backend::Backend(const ServerOptions& options, Database& database)
       indexApi_(indices_, indexPrices_, clock_),
       strategyApi_(strategyResults_),
       jizhangAccountsApi_(accounts_, assets_, transfers_, fxRates_, clock_),
-      jizhangAssetsApi_(accounts_, assets_, clock_),
+      jizhangAssetsApi_(accounts_, assets_, tags_, clock_),
       jizhangTransferApi_(accounts_, transfers_, clock_),
+      jizhangTagsApi_(tags_, clock_),
+      jizhangAssetTagsApi_(accounts_, assets_, tags_),
+      jizhangAssetGroupsApi_(accounts_, assets_, tags_, fxRates_),
       router_(SignatureCheck(options.signKey, clock_), [this](const std::string& token) -> std::optional<Caller> {
           const auto owner = tokens_.owner(token);
           return owner ? std::optional(Caller{owner->userId, owner->loginId, owner->isStaff}) : std::nullopt;
@@ -78,6 +82,9 @@ Backend::Backend(const ServerOptions& options, Database& database)
     jizhangAccountsApi_.registerRoutes(router_, options.apiPrefix);
     jizhangAssetsApi_.registerRoutes(router_, options.apiPrefix);
     jizhangTransferApi_.registerRoutes(router_, options.apiPrefix);
+    jizhangTagsApi_.registerRoutes(router_, options.apiPrefix);
+    jizhangAssetTagsApi_.registerRoutes(router_, options.apiPrefix);
+    jizhangAssetGroupsApi_.registerRoutes(router_, options.apiPrefix);
     scheduler_.add(strategyJob_.after(indexPriceJob_.job()));
     scheduler_.add(strategyJob_.job());
     scheduler_.add(fxRateJob_.job());

@@ -9,7 +9,10 @@
 #include "api/auth_api.h"
 #include "api/index_api.h"
 #include "api/jizhang_accounts_api.h"
+#include "api/jizhang_asset_groups_api.h"
+#include "api/jizhang_asset_tags_api.h"
 #include "api/jizhang_assets_api.h"
+#include "api/jizhang_tags_api.h"
 #include "api/jizhang_transfer_api.h"
 #include "api/media_api.h"
 #include "api/strategy_api.h"
@@ -35,6 +38,7 @@
 #include "store/rate_limit_store.h"
 #include "store/sms_code_store.h"
 #include "store/strategy_store.h"
+#include "store/tag_store.h"
 #include "store/token_store.h"
 #include "store/transfer_store.h"
 #include "store/user_store.h"
@@ -69,6 +73,7 @@ private:
     AssetStore assets_;
     TransferStore transfers_;
     FxRateStore fxRates_;
+    TagStore tags_;
     std::unique_ptr<SmsSender> smsSender_;
     SmsService sms_;
     TokenService tokens_;
@@ -84,6 +89,9 @@ private:
     JizhangAccountsApi jizhangAccountsApi_;
     JizhangAssetsApi jizhangAssetsApi_;
     JizhangTransferApi jizhangTransferApi_;
+    JizhangTagsApi jizhangTagsApi_;
+    JizhangAssetTagsApi jizhangAssetTagsApi_;
+    JizhangAssetGroupsApi jizhangAssetGroupsApi_;
     Router router_;
     // Jobs have sessions of their own, so that a run never holds one a request waits for.
     Database jobDatabase_;

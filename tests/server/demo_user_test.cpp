@@ -9,9 +9,11 @@
 #include "seed/demo_user.h"
 #include "store/account_store.h"
 #include "store/asset_store.h"
+#include "store/tag_store.h"
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -104,6 +106,37 @@ TEST_P(DemoHoldingsTest, EveryHoldingIsTheSimulatorsSuggestionRecordInItsMarkets
         EXPECT_TRUE(fields.price.isPositive());
     }
     EXPECT_EQ(liabilities, 1);
+}
+
+// Each root, the user's own "期限" included, groups the holdings into at least two of its children
+// and leaves some without any, so that every grouping the tag screens draw has several parts.
+TEST_P(DemoHoldingsTest, TagsGroupTheAssetsUnderEveryRoot) {
+    const auto database = openDatabase();
+    seedDemoUser(*database, Clock().now());
+    const auto accounts = AccountStore(*database).list(1);
+    const auto assets = AssetStore(*database).inAccounts(1, {accounts[0].id, accounts[1].id});
+    const TagStore tags(*database);
+    const auto tree = tags.tree(1);
+    ASSERT_EQ(tree.size(), 4u);
+    EXPECT_EQ(tree.back().root.name, "期限");
+    for (const TagTreeRoot& root : tree) {
+        SCOPED_TRACE(root.root.name);
+        std::set<std::int64_t> childrenUsed;
+        int untagged = 0;
+        for (const Asset& asset : assets) {
+            const std::vector<std::int64_t> carried = tags.tagsOfAsset(1, asset.id).value();
+            const auto child = std::find_if(root.children.begin(), root.children.end(), [&](const Tag& tag) {
+                return std::find(carried.begin(), carried.end(), tag.id) != carried.end();
+            });
+            if (child == root.children.end()) {
+                ++untagged;
+            } else {
+                childrenUsed.insert(child->id);
+            }
+        }
+        EXPECT_GE(childrenUsed.size(), 2u);
+        EXPECT_GE(untagged, 1);
+    }
 }
 
 } // namespace

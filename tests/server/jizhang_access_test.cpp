@@ -25,6 +25,7 @@ protected:
                            {"transfers", api().post("/jizhang/transfer/query", {{"account_id", id}, {"last_id", 0}})
                                              .at("data")}});
         }
+        all.push_back({{"tags", api().get("/jizhang/tags/tree").at("data")}});
         return all;
     }
 
@@ -46,6 +47,7 @@ TEST_P(JizhangAccessTest, ForeignAndMissingIdsAreNotFoundAndChangeNothing) {
     const std::int64_t ownTransfer = transfer_;
     const std::int64_t ownAsset = asset_;
     const std::string assetClass = std::to_string(tagIdsByName(api()).at("资产类别"));
+    const std::string stock = std::to_string(tagIdsByName(api()).at("资产类别/股票"));
     const std::string otherToken = loginOther();
     const std::int64_t foreign = stockedAccount("别人的");
     const std::int64_t foreignTransfer = transfer_;
@@ -97,6 +99,10 @@ TEST_P(JizhangAccessTest, ForeignAndMissingIdsAreNotFoundAndChangeNothing) {
         calls.push_back({"POST", "/jizhang/assets/del/" + ids, json::array({ownAsset})});
         calls.push_back({"GET", "/jizhang/assets/tag_group/" + ids + "/" + assetClass, nullptr});
         calls.push_back({"GET", "/jizhang/assets/list/" + ids + "/" + assetClass + "/0", nullptr});
+        calls.push_back({"POST", "/jizhang/assets/add_tags",
+                         {{"account_id", ids}, {"asset_ids", {ownAsset}}, {"tag_ids", {std::stoll(stock)}}}});
+        calls.push_back({"POST", "/jizhang/assets/remove_tag/" + ids + "/" + std::to_string(ownAsset) + "/" + stock,
+                         json::array({ownAsset})});
     }
     // The caller's own account with another user's assets and tags.
     const json foreignRow = {{"id", foreignAsset}, {"num", "2"}, {"price", "1"}};
@@ -110,6 +116,29 @@ TEST_P(JizhangAccessTest, ForeignAndMissingIdsAreNotFoundAndChangeNothing) {
     json taggedForm = otherAsset(o, "房子", "1", "1", "CNY");
     taggedForm["tag_ids"] = {std::stoll(foreignChild)};
     calls.push_back({"POST", "/jizhang/assets/add", taggedForm, "标签不存在"});
+    const std::string missingTag = std::to_string(std::stoll(foreignChild) + 1000);
+    for (const std::int64_t asset : {foreignAsset, foreignAsset + 1000}) {
+        const std::string a = std::to_string(asset);
+        calls.push_back({"GET", "/jizhang/assets/get_tags/" + a, nullptr, "资产不存在"});
+        calls.push_back({"POST", "/jizhang/assets/remove_tag/" + o + "/" + a + "/" + stock, json::array({asset}),
+                         "资产不存在"});
+        calls.push_back({"POST", "/jizhang/assets/add_tags",
+                         {{"account_id", o}, {"asset_ids", {ownAsset, asset}}, {"tag_ids", {std::stoll(stock)}}},
+                         "资产不存在"});
+    }
+    for (const std::string& tag : {foreignRoot, foreignChild, missingTag}) {
+        calls.push_back({"GET", "/jizhang/tags/child/" + tag, nullptr, "标签不存在"});
+        calls.push_back({"POST", "/jizhang/tags/update/" + tag, {{"name", "改名"}}, "标签不存在"});
+        calls.push_back({"POST", "/jizhang/tags/del/" + tag, json::object(), "标签不存在"});
+        calls.push_back({"POST", "/jizhang/tags/add", {{"name", "挂靠"}, {"parent_id", std::stoll(tag)}}, "标签不存在"});
+        calls.push_back({"POST", "/jizhang/tags/batch_update/orders",
+                         json::array({{{"id", std::stoll(tag)}, {"order_no", 1}}}), "标签不存在"});
+        calls.push_back({"POST", "/jizhang/assets/add_tags",
+                         {{"account_id", o}, {"asset_ids", {ownAsset}}, {"tag_ids", {std::stoll(stock), std::stoll(tag)}}},
+                         "标签不存在"});
+        calls.push_back({"POST", "/jizhang/assets/remove_tag/" + o + "/" + std::to_string(ownAsset) + "/" + tag,
+                         json::array({ownAsset}), "标签不存在"});
+    }
     for (const json& ids : {json::array({foreign}), json::array({foreign + 1000}), json::array({own, foreign}),
                             json::array({foreign, own})}) {
         calls.push_back({"POST", "/jizhang/accounts/del", ids});

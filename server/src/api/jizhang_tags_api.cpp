@@ -6,6 +6,7 @@
 #include "http/router.h"
 
 #include <charconv>
+#include <cstdint>
 #include <limits>
 
 namespace {

@@ -3,12 +3,16 @@
 #include "domain/calendar_date.h"
 #include "store/account_store.h"
 #include "store/asset_store.h"
+#include "store/tag_store.h"
 #include "store/transfer_store.h"
 #include "store/user_store.h"
 
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -60,6 +64,28 @@ const DemoHolding dollarHoldings[] = {
     {{"可口可乐", "KO", "106.KO", "美股", "UsStock", "US", "USD"}, "80", "63.1"},
 };
 
+// A root of the demo user's own, so that the tag screens show one beside the built-in ones.
+const char* const ownRoot = "期限";
+const char* const ownChildren[] = {"短期", "长期"};
+
+// The child tags of each asset, by asset name, as "root/child". Some assets lack a child of some
+// roots, so that every grouping has its "无标签" share.
+const std::map<std::string, std::vector<std::string>> demoTags{
+    {"贵州茅台", {"资产类别/股票", "市场/A股", "风险/中", "期限/长期"}},
+    {"招商银行", {"资产类别/股票", "市场/A股", "风险/中"}},
+    {"宁德时代", {"资产类别/股票", "市场/A股", "风险/高"}},
+    {"腾讯控股", {"资产类别/股票", "市场/港股", "风险/高", "期限/长期"}},
+    {"沪深300ETF", {"资产类别/股票", "市场/A股", "风险/中"}},
+    {"黄金ETF", {"资产类别/商品", "风险/中"}},
+    {"国债ETF", {"资产类别/债券", "风险/低", "期限/短期"}},
+    {"岚溪沪深300指数增强A", {"资产类别/股票", "风险/中", "期限/长期"}},
+    {"岚溪稳健债券A", {"资产类别/债券", "风险/低"}},
+    {"自住房产", {"资产类别/房产", "风险/低", "期限/长期"}},
+    {"苹果", {"资产类别/股票", "市场/美股", "风险/中"}},
+    {"英伟达", {"资产类别/股票", "市场/美股", "风险/高"}},
+    {"可口可乐", {"资产类别/股票", "市场/美股"}},
+};
+
 Money amount(const char* text) {
     return *Money::parse(text);
 }
@@ -104,6 +130,32 @@ void addItem(AssetStore& assets, std::int64_t userId, std::int64_t accountId, co
     assets.add(userId, fields, now);
 }
 
+void tagAssets(Database& database, const AssetStore& assets, std::int64_t userId,
+               const std::vector<std::int64_t>& accountIds, std::int64_t now) {
+    TagStore tags(database);
+    const std::int64_t root = tags.add(userId, 0, ownRoot, now).id;
+    for (const char* child : ownChildren) {
+        tags.add(userId, root, child, now);
+    }
+    std::map<std::string, std::int64_t> tagIds;
+    for (const TagTreeRoot& each : tags.tree(userId)) {
+        for (const Tag& child : each.children) {
+            tagIds[each.root.name + "/" + child.name] = child.id;
+        }
+    }
+    for (const Asset& asset : assets.inAccounts(userId, accountIds)) {
+        const auto found = demoTags.find(asset.fields.name);
+        if (found == demoTags.end()) {
+            continue;
+        }
+        std::vector<std::int64_t> childIds;
+        for (const std::string& path : found->second) {
+            childIds.push_back(tagIds.at(path));
+        }
+        tags.addLinks(userId, {asset.id}, childIds);
+    }
+}
+
 void addTransfer(TransferStore& transfers, std::int64_t userId, std::int64_t accountId, int changeType,
                  const char* money, const std::string& currency, const std::string& date, const char* mark,
                  std::int64_t now) {
@@ -140,6 +192,7 @@ void seedDemoUser(Database& database, std::int64_t now) {
     for (const DemoHolding& holding : dollarHoldings) {
         addHolding(assets, user.id, dollar, holding, now);
     }
+    tagAssets(database, assets, user.id, {yuan, dollar}, now);
 
     // The twelve months before this one, so that nothing is dated after today: savings in and the
     // loan's instalment out each month, dollars in every other month, and a holiday out.

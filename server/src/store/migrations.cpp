@@ -190,6 +190,11 @@ void createTagTables(soci::session& sql, Dialect dialect) {
     }
 }
 
+// Every tag read is by user: the built-in tags (user 0) and the caller's.
+void indexTagsByUser(soci::session& sql, Dialect) {
+    sql << "CREATE INDEX tags_by_user ON tags (user_id, parent_id)";
+}
+
 const std::vector<Migration>& migrations() {
     static const std::vector<Migration> all{
         {1, createAccountTables},
@@ -203,6 +208,7 @@ const std::vector<Migration>& migrations() {
         {9, createFxRateTables},
         {10, indexAccountFigures},
         {11, createTagTables},
+        {12, indexTagsByUser},
     };
     return all;
 }

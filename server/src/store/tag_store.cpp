@@ -5,6 +5,7 @@
 #include "store/soci_includes.h"
 
 #include <algorithm>
+#include <iterator>
 #include <tuple>
 
 namespace {
