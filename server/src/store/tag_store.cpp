@@ -98,18 +98,24 @@ TagRefusal ownTagRefusal(const Tag* tag) {
     return tag->userId == 0 ? TagRefusal::builtIn : TagRefusal::none;
 }
 
+// A child tag whose root the user sees too: a child left behind by a root deleted at the same
+// moment has no root to show under.
+bool usableChild(const std::vector<Tag>& tags, std::int64_t id) {
+    const Tag* tag = findTag(tags, id);
+    return tag != nullptr && tag->parentId != 0 && findTag(tags, tag->parentId) != nullptr;
+}
+
 // The root of each id, in the same order, when they are usable children of different roots.
 TagRefusal linkRoots(const std::vector<Tag>& tags, const std::vector<std::int64_t>& childIds,
                      std::vector<std::int64_t>& roots) {
     roots.clear();
     for (const std::int64_t id : childIds) {
         const Tag* tag = findTag(tags, id);
-        if (tag == nullptr) {
-            return TagRefusal::notFound;
+        if (tag != nullptr && tag->parentId == 0) {
+            return TagRefusal::notChild;
         }
-        // A child left behind by a root deleted at the same moment has no root to show under.
-        if (tag->parentId == 0 || findTag(tags, tag->parentId) == nullptr) {
-            return tag->parentId == 0 ? TagRefusal::notChild : TagRefusal::notFound;
+        if (!usableChild(tags, id)) {
+            return TagRefusal::notFound;
         }
         if (std::find(roots.begin(), roots.end(), tag->parentId) != roots.end()) {
             return TagRefusal::sameRoot;
@@ -241,10 +247,7 @@ TagRefusal TagStore::reorder(std::int64_t userId, const std::vector<TagOrder>& o
 bool TagStore::usableChildTags(std::int64_t userId, const std::vector<std::int64_t>& tagIds) const {
     return database_.run([&](Session& session) {
         const std::vector<Tag> tags = visibleTags(session, userId);
-        return std::all_of(tagIds.begin(), tagIds.end(), [&](std::int64_t id) {
-            const Tag* tag = findTag(tags, id);
-            return tag != nullptr && tag->parentId != 0 && findTag(tags, tag->parentId) != nullptr;
-        });
+        return std::all_of(tagIds.begin(), tagIds.end(), [&](std::int64_t id) { return usableChild(tags, id); });
     });
 }
 
