@@ -142,7 +142,9 @@ TEST_P(JizhangTagsTest, BuiltInTagsAreReadOnlyAndOwnTagsBesideThemAreNot) {
     }
     EXPECT_EQ(tree(), before);
 
-    EXPECT_CODE(api().post("/jizhang/tags/update/" + std::to_string(ownChild), {{"name", "北交所"}}), 200);
+    const std::string rename = "/jizhang/tags/update/" + std::to_string(ownChild);
+    EXPECT_CODE(api().post(rename, {{"name", "北京证券交易所"}}), 400);
+    EXPECT_CODE(api().post(rename, {{"name", "北交所"}}), 200);
     EXPECT_EQ(names(tree()[1].at("children")), (std::vector<std::string>{"A股", "港股", "美股", "北交所"}));
     EXPECT_CODE(api().post("/jizhang/tags/del/" + std::to_string(ownChild), json::object()), 200);
     EXPECT_EQ(tree(), builtInOnly);
