@@ -13,6 +13,7 @@ struct Tag {
     std::int64_t userId = 0;
     std::int64_t parentId = 0;
     std::string name;
+    // The place of a built-in tag or of a user's root; 0 on a user's children, which go by age.
     std::int64_t orderNo = 0;
 };
 
