@@ -1,0 +1,265 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QtTest>
+
+#include "api_client.h"
+#include "pages/asset_search.h"
+#include "pages/jizhang/asset_add_form.h"
+#include "pages/jizhang/asset_add_form_state.h"
+#include "pages/jizhang/currency_dropdown.h"
+#include "pages/jizhang/tag_choose.h"
+#include "repository/token_storage.h"
+#include "service/out_netword_http_service.h"
+#include "test_services.h"
+#include "test_zhishu_support.h"
+#include "widgets/joined_toggle_buttons.h"
+
+using namespace Qt::StringLiterals;
+using nlohmann::json;
+
+namespace {
+
+QString text(QWidget *form, const char *name) {
+    QWidget *widget = form->findChild<QWidget *>(QString::fromLatin1(name));
+    if (auto *edit = qobject_cast<QLineEdit *>(widget))
+        return edit->text();
+    return qobject_cast<QLabel *>(widget)->text();
+}
+
+void click(QWidget *form, const char *name) {
+    QTest::mouseClick(form->findChild<QAbstractButton *>(QString::fromLatin1(name)), Qt::LeftButton);
+}
+
+// Types `text` as an input method commits it, so any character goes, as from a keyboard.
+void type(QWidget *edit, const QString &text) {
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QCoreApplication::sendEvent(edit, &event);
+}
+
+void retype(QWidget *form, const char *name, const QString &value) {
+    auto *edit = form->findChild<QLineEdit *>(QString::fromLatin1(name));
+    edit->clear();
+    type(edit, value);
+}
+
+QPushButton *tagButton(QWidget *form, const QString &name) {
+    for (QPushButton *button : form->findChildren<QPushButton *>(u"tagChoice"_s))
+        if (button->text() == name)
+            return button;
+    return nullptr;
+}
+
+}  // namespace
+
+// The entry form against the real server and simulator, as the demo user, on an account of its own.
+class TestJizhangAssetAdd : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() {
+        services_ = std::make_unique<TestServices>();
+        api_ = std::make_unique<ApiClient>(services_->server().port());
+        const json tokens = api_->loginBySms(services_->dataDir(), "13800000001");
+        tokens_ = QJsonDocument::fromJson(QByteArray::fromStdString(tokens.dump())).object();
+        const json account = api_->post("/jizhang/accounts/add", {{"name", "录入测试"},
+                                             {"init_amount", "0"},
+                                             {"init_amount_date", "2024-01-02"},
+                                             {"init_currency", "CNY"}});
+        accountId_ = QString::number(account.at("data").at("id").get<qint64>());
+    }
+    void init() {
+        bench_ = std::make_unique<ZhishuTestBench>(QString::fromStdString(services_->server().baseUrl()) + u"/api"_s);
+        token_storage::setTokenInfo(tokens_);
+        const QString simulator = QString::fromStdString(services_->marketsim().baseUrl());
+        auto market = std::make_unique<OutNetwordHttpService>();
+        market->init();
+        market->setOrigins({simulator, simulator, simulator, simulator});
+        Registry::put(std::move(market));
+        added_ = 0;
+        form_ = new AssetAddForm(accountId_, [this] { ++added_; });
+        bench_->navigator().push(form_);
+        QTRY_VERIFY(tagButton(form_, u"股票"_s));
+    }
+    void cleanup() { bench_.reset(); }
+    void cleanupTestCase() {
+        api_.reset();
+        services_.reset();
+    }
+
+    void validatePrice_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");  // empty: accepted
+        QTest::newRow("three decimals") << u"12.345"_s << QString();
+        QTest::newRow("a debt") << u"-500"_s << QString();
+        QTest::newRow("four decimals") << u"12.3456"_s << u"价格小数点不能超过3位"_s;
+        QTest::newRow("letters") << u"12a"_s << u"价格只能是数字"_s;
+        QTest::newRow("empty") << QString() << u"请输入资产价格"_s;
+        QTest::newRow("blanks") << u"  "_s << u"请输入资产价格"_s;
+        QTest::newRow("infinite") << u"inf"_s << u"价格只能是数字"_s;
+    }
+    void validatePrice() {
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        QCOMPARE(::validatePrice(text).value_or(QString()), message);
+    }
+
+    void validateNum_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("one") << u"1"_s << QString();
+        QTest::newRow("more than one") << u"2.5"_s << QString();
+        QTest::newRow("below one") << u"0.99"_s << u"持仓数量必须大于0"_s;
+        QTest::newRow("zero") << u"0"_s << u"持仓数量必须大于0"_s;
+        QTest::newRow("negative") << u"-3"_s << u"持仓数量必须大于0"_s;
+        QTest::newRow("empty") << QString() << u"请输入持仓数量"_s;
+        QTest::newRow("not a number") << u"abc"_s << u"持仓数量只能是数字"_s;
+    }
+    void validateNum() {
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        QCOMPARE(::validateNum(text).value_or(QString()), message);
+    }
+
+    // Nothing picked: the name's toast, and the account gains nothing.
+    void financialAssetNeedsAPick() {
+        click(form_, "addAsset");
+        QTRY_COMPARE(bench_->toasts(), QStringList{u"资产名称不能为空"_s});
+        QTest::qWait(300);
+        QCOMPARE(assetsOfAccount().size(), std::size_t(0));
+        QCOMPARE(added_, 0);
+    }
+
+    // The other kind's fields are checked before anything is sent; their messages show under them.
+    void otherAssetChecks() {
+        chooseKind(u"其他资产"_s);
+        retype(form_, "otherPrice", u"12a"_s);
+        retype(form_, "assetNum", u"0"_s);
+        click(form_, "addAsset");
+        QCOMPARE(text(form_, "otherNameError"), u"请输入资产名称"_s);
+        QCOMPARE(text(form_, "otherPriceError"), u"价格只能是数字"_s);
+        QCOMPARE(text(form_, "assetNumError"), u"持仓数量必须大于0"_s);
+        QTest::qWait(300);
+        QVERIFY(bench_->toasts().isEmpty());
+        QCOMPARE(assetsOfAccount().size(), std::size_t(0));
+    }
+
+    // Tags chosen before a pick stay chosen and go with the asset; the picked security's name,
+    // code and the simulator's price fill the form and are stored.
+    void pickedSecurityWithTags() {
+        QTest::mouseClick(tagButton(form_, u"股票"_s), Qt::LeftButton);
+        pick(u"贵州茅台"_s);
+        QTRY_COMPARE(text(form_, "financeName"), u"贵州茅台"_s);
+        QCOMPARE(text(form_, "financeCode"), u"600519"_s);
+        const QString price = text(form_, "financePrice");
+        QVERIFY(price.toDouble() > 0);
+        QVERIFY(tagButton(form_, u"股票"_s)->property("selected").toBool());
+        retype(form_, "assetNum", u"100"_s);
+        click(form_, "addAsset");
+        QTRY_COMPARE(bench_->toasts(), QStringList{u"添加成功!"_s});
+        QCOMPARE(added_, 1);
+
+        const json stored = assetNamed("贵州茅台");
+        QCOMPARE(stored.at("item_type").get<int>(), 1);
+        QCOMPARE(stored.at("s_code"), "600519");
+        QCOMPARE(stored.at("secid"), "1.600519");
+        QCOMPARE(QString::fromStdString(stored.at("num").get<std::string>()).toDouble(), 100.0);
+        QCOMPARE(QString::fromStdString(stored.at("price").get<std::string>()).toDouble(), price.toDouble());
+        QCOMPARE(stored.at("tags").size(), std::size_t(1));
+        QCOMPARE(stored.at("tags").at(0).at("name"), "股票");
+        // Reset: the placeholders, quantity 1, no tag.
+        QCOMPARE(text(form_, "financeCode"), AssetAddFormState::placeholder);
+        QCOMPARE(text(form_, "assetNum"), u"1"_s);
+        QVERIFY(!tagButton(form_, u"股票"_s)->property("selected").toBool());
+        QCOMPARE(form_->findChild<QScrollArea *>()->verticalScrollBar()->value(), 0);
+    }
+
+    // After a pick, the other kind sends "-", item type 0 and no security; the currency chosen
+    // stays after the add and goes with the next one.
+    void switchingKindAfterAPick() {
+        pick(u"腾讯控股"_s);
+        QTRY_COMPARE(text(form_, "financeCode"), u"00700"_s);
+        chooseKind(u"其他资产"_s);
+        auto *currency = form_->findChild<CurrecyDropDown *>(u"assetCurrency"_s);
+        currency->setCurrentIndex(1);  // 美元, picked as the popup picks it
+        Q_EMIT currency->activated(1);
+        int adds = 0;
+        for (const QString &name : {u"房贷"_s, u"车贷"_s}) {
+            retype(form_, "otherName", name);
+            retype(form_, "otherPrice", u"-500"_s);
+            click(form_, "addAsset");
+            ++adds;
+            QTRY_COMPARE(bench_->toasts().count(u"添加成功!"_s), adds);
+            QCOMPARE(currency->currentText(), u"美元"_s);
+            QCOMPARE(form_->findChild<JoinedToggleButtons *>(u"assetKind"_s)->selected(), 1);
+            const json stored = assetNamed(name.toStdString());
+            QCOMPARE(stored.at("s_code"), "-");
+            QCOMPARE(stored.at("item_type").get<int>(), 0);
+            QCOMPARE(stored.at("secid"), "");
+            QCOMPARE(stored.at("currency"), "USD");
+        }
+    }
+
+    // A picked name longer than 30 characters is cut to its first 30.
+    void longNameIsCut() {
+        const QString name = QString(35, u'名');
+        form_->state().takePick(QJsonObject{{u"QuoteID"_s, u"1.600519"_s}, {u"Name"_s, name}, {u"Code"_s, u"600519"_s}});
+        QTRY_COMPARE(text(form_, "financeName"), name.left(30));
+    }
+
+    void entryPicture() {
+        QTest::mouseClick(tagButton(form_, u"股票"_s), Qt::LeftButton);
+        pick(u"贵州茅台"_s);
+        QTRY_COMPARE(text(form_, "financeCode"), u"600519"_s);
+        form_->setContentsMargins(20, 20, 20, 20);
+        QTest::qWait(100);
+        saveScreenshot(bench_->window(), u"jizhang_asset_add"_s);
+    }
+
+private:
+    void chooseKind(const QString &name) {
+        for (QAbstractButton *button : form_->findChild<JoinedToggleButtons *>(u"assetKind"_s)->findChildren<QAbstractButton *>())
+            if (button->text() == name)
+                QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    // Searches for `query` in the security search and picks its first suggestion.
+    void pick(const QString &query) {
+        click(form_, "searchAsset");
+        AssetSearch *search = nullptr;
+        QTRY_VERIFY(search = qobject_cast<AssetSearch *>(bench_->navigator().topPage()));
+        type(search->findChild<QLineEdit *>(u"assetSearchQuery"_s), query);
+        auto *list = search->findChild<QListWidget *>(u"assetSearchSuggestions"_s);
+        QTRY_VERIFY(list->count() > 0 && list->isVisible());
+        QListWidgetItem *item = list->item(0);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+        QTRY_COMPARE(bench_->navigator().topPage(), form_.data());
+    }
+
+    // Every asset of the account, with its tags (tag 0 stands for any).
+    json assetsOfAccount() const {
+        return api_->get("/jizhang/assets/bytag/" + accountId_.toStdString() + "/0").at("data");
+    }
+
+    json assetNamed(const std::string &name) const {
+        for (const json &asset : assetsOfAccount())
+            if (asset.at("name") == name)
+                return asset;
+        return json::object();
+    }
+
+    std::unique_ptr<TestServices> services_;
+    std::unique_ptr<ApiClient> api_;
+    QJsonObject tokens_;
+    std::unique_ptr<ZhishuTestBench> bench_;
+    QString accountId_;
+    QPointer<AssetAddForm> form_;
+    int added_ = 0;
+};
+
+QTEST_MAIN(TestJizhangAssetAdd)
+#include "test_jizhang_asset_add.moc"
