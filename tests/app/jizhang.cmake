@@ -9,7 +9,9 @@ lanxi_app_test(test_jizhang_tags SOURCES ${support} test_zhishu_support.h test_r
 target_link_libraries(test_jizhang_tags PRIVATE lanxi_test_services)
 lanxi_app_test(test_jizhang_asset_add SOURCES ${support} test_zhishu_support.h test_responder.h test_responder.cpp)
 target_link_libraries(test_jizhang_asset_add PRIVATE lanxi_test_services)
-lanxi_app_test(test_jizhang_tag_assets SOURCES ${support} test_zhishu_support.h test_responder.h test_responder.cpp)
+lanxi_app_test(test_jizhang_tag_assets SOURCES ${support} test_zhishu_support.h test_responder.h test_responder.cpp
+  demo_login.h)
 target_link_libraries(test_jizhang_tag_assets PRIVATE lanxi_test_services)
-lanxi_app_test(test_jizhang_hold SOURCES ${support} test_zhishu_support.h test_responder.h test_responder.cpp)
+lanxi_app_test(test_jizhang_hold SOURCES ${support} test_zhishu_support.h test_responder.h test_responder.cpp
+  demo_login.h marketsim_fixture.h marketsim_fixture.cpp)
 target_link_libraries(test_jizhang_hold PRIVATE lanxi_test_services)

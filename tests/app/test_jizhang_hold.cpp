@@ -8,6 +8,8 @@
 #include "pages/jizhang/account_hold.h"
 #include "pages/jizhang/account_hold_state.h"
 #include "service/out_netword_http_service.h"
+#include "demo_login.h"
+#include "marketsim_fixture.h"
 #include "test_zhishu_support.h"
 
 using namespace Qt::StringLiterals;
@@ -127,11 +129,12 @@ private Q_SLOTS:
         QFETCH(bool, trading);
         setClock(now.constData());
         MyHoldView *view = open();
-        QTRY_COMPARE(market_->requests.size(), 1);
+        QTRY_VERIFY(!market_->requests.isEmpty());
         QTest::qWait(400);  // eight ticks
         QCOMPARE(view->state().isRefreshTimerActive(), trading);
-        QCOMPARE(market_->requests.size() > 2, trading);
-        if (!trading)
+        if (trading)
+            QVERIFY(market_->requests.size() > 2);
+        else
             QCOMPARE(market_->requests.size(), 1);
         QCOMPARE(view->findChildren<QLabel *>(u"holdZdf"_s).first()->text(), u"1.5%"_s);
     }
@@ -162,6 +165,56 @@ private Q_SLOTS:
             QTest::qWait(500);
         });
         QVERIFY2(replyDropped(log, "MyHoldViewState", quotesPath), log.constData());
+    }
+
+    // The demo user's holdings from the real server, priced by the real simulator in one request:
+    // the tab shows every one, largest change first, each coloured by its sign.
+    void demoHoldingsInTheMarketTabs() {
+        TestServices services;
+        const ApiClient api = logInDemoUser(services);
+        // Quotes from a simulator in mid-session, so that the changes differ; the app's weekend
+        // clock makes the view ask once.
+        const MarketsimFixture sim(wednesdayMorning);
+        sim.registerService();
+        setClock(saturday);
+        QStringList expected;
+        QStringList secids;
+        const nlohmann::json reply = api.get("/jizhang/assets/all_fiance_assets");
+        for (const nlohmann::json &holding : reply.at("data")) {
+            expected << QString::fromStdString(holding.at("name").get<std::string>());
+            secids << QString::fromStdString(holding.at("secid").get<std::string>());
+        }
+        QVERIFY2(expected.size() > 1, reply.dump().c_str());
+
+        auto *page = new HangQingTabsPage;
+        bench_->navigator().push(page);
+        page->tabBar()->setCurrentIndex(1);
+        auto *view = qobject_cast<MyHoldView *>(page->currentView());
+        QTRY_VERIFY(!view->state().holdings().isEmpty() &&
+                    view->state().holdings().first().contains(u"zdf"_s));
+        const QList<QStringList> shown = shownHoldings(view);
+        QStringList names;
+        double previous = std::numeric_limits<double>::infinity();
+        for (const QStringList &row : shown) {
+            names << row[0];
+            const double change = row[2].chopped(1).toDouble();
+            QVERIFY2(change <= previous, qPrintable(row.join(u' ')));
+            QCOMPARE(row[3], (change >= 0 ? red : green).name());
+            previous = change;
+        }
+        names.sort();
+        expected.sort();
+        QCOMPARE(names, expected);
+        // The dashboard asks for its own quotes on the same path; the holdings' request is the one
+        // with their ids, all of them at once.
+        const HttpResponse log = HttpClient(QUrl(sim.origin()).port()).get("/_sim/requests");
+        QStringList holdingRequests;
+        for (const QJsonValue &request : QJsonDocument::fromJson(QByteArray::fromStdString(log.body))[u"requests"_s].toArray())
+            if (request[u"target"_s].toString().contains(u"secids="_s + secids.first()))
+                holdingRequests << request[u"target"_s].toString();
+        QCOMPARE(holdingRequests.size(), 1);
+        QVERIFY(holdingRequests.first().contains(u"secids="_s + secids.join(u',') + u'&'));
+        saveScreenshot(bench_->window(), u"jizhang_hold"_s);
     }
 
 private:

@@ -12,7 +12,9 @@
 #include "pages/jizhang/account_detail_state.h"
 #include "pages/jizhang/account_detail_tag_assets.h"
 #include "pages/jizhang/account_detail_tag_assets_state.h"
+#include "demo_login.h"
 #include "test_zhishu_support.h"
+#include "utils/string_extensions.h"
 
 using namespace Qt::StringLiterals;
 
@@ -268,6 +270,51 @@ private Q_SLOTS:
         QTRY_COMPARE(backend_->count(treePath), 2);
         QTRY_COMPARE(checked(view, "rootRow"), u"资产类别"_s);
         QCOMPARE(checked(view, "childRow"), u"股票"_s);
+    }
+
+    // The demo user's yuan account on the real server: the tag view opens on its first root and
+    // first child, shows the server's assets of that child and the ring of the root's groups.
+    void demoAccountByTag() {
+        TestServices services;
+        const ApiClient api = logInDemoUser(services);
+        const std::string id = std::to_string(api.get("/jizhang/accounts").at("data").at(0).at("id").get<qint64>());
+        const nlohmann::json root = api.get("/jizhang/tags/tree").at("data").at(0);
+        const nlohmann::json child = root.at("children").at(0);
+        const std::string rootId = std::to_string(root.at("id").get<qint64>());
+        const nlohmann::json assets =
+            api.get("/jizhang/assets/list/" + id + "/" + rootId + "/" + std::to_string(child.at("id").get<qint64>()))
+                .at("data");
+        const nlohmann::json groups = api.get("/jizhang/assets/tag_group/" + id + "/" + rootId).at("data");
+        QVERIFY(!assets.empty());
+
+        bench_->navigator().toNamed(u"/jizhang/account/detail"_s, {{u"id"_s, QString::fromStdString(id)}});
+        auto *page = qobject_cast<JizhangAccountDetail *>(bench_->navigator().topPage());
+        QTRY_VERIFY(page->findChild<AccountTagAssetsView *>());
+        auto *view = page->findChild<AccountTagAssetsView *>();
+        QTRY_COMPARE(shownRows(view).size(), qsizetype(assets.size()));
+        QCOMPARE(checked(view, "rootRow"), QString::fromStdString(root.at("name").get<std::string>()));
+        QCOMPARE(checked(view, "childRow"), QString::fromStdString(child.at("name").get<std::string>()));
+        QCOMPARE(texts(view, "childRow").last(), u"无标签"_s);
+        for (qsizetype i = 0; i < shownRows(view).size(); ++i) {
+            const nlohmann::json &row = assets.at(i);
+            QCOMPARE(shownRows(view)[i].first(), QString::fromStdString(row.at("name").get<std::string>()));
+            const QString total = QString::fromStdString(row.at("total").get<std::string>());
+            const QString currency = QString::fromStdString(row.at("currency").get<std::string>());
+            QCOMPARE(shownRows(view)[i].last(), total + u' ' + StringUtils::currencyName(currency));
+        }
+        QTRY_VERIFY(!view->ring()->sections().isEmpty());
+        QStringList labels;
+        for (const auto &section : view->ring()->sections())
+            labels << section.label;
+        QStringList groupNames;
+        for (const nlohmann::json &group : groups)
+            groupNames << QString::fromStdString(group.at("tag_name").get<std::string>());
+        QVERIFY2(labels.first().startsWith(groupNames.first() + u':'), qPrintable(labels.join(u' ')));
+
+        auto *scroll = page->findChild<QScrollArea *>(u"pageScroll"_s);
+        scroll->ensureWidgetVisible(view->ring(), 0, 60);
+        QTest::qWait(300);  // the ring's animation
+        saveScreenshot(bench_->window(), u"jizhang_tag_assets"_s);
     }
 
 private:

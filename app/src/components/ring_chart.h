@@ -47,7 +47,6 @@ public:
     // The same slices again keep their sections, random colours included.
     void setSlices(const QList<RingSlice> &slices);
     [[nodiscard]] const QList<Section> &sections() const { return sections_; }
-    [[nodiscard]] const Shape &shape() const { return shape_; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

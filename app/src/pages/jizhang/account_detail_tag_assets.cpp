@@ -134,6 +134,9 @@ QWidget *AccountTagAssetsView::createTagRow(const QString &objectName, QHBoxLayo
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFixedHeight(tagRowHeight);
+    // The card's white shows through.
+    scroll->viewport()->setAutoFillBackground(false);
+    strip->setAutoFillBackground(false);
     return scroll;
 }
 

@@ -1,6 +1,5 @@
 #include "pages/jizhang/account_hold.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
@@ -18,13 +17,17 @@ namespace {
 const QColor upColor(0xF4, 0x43, 0x36);
 const QColor downColor(0x4C, 0xAF, 0x50);
 
-QFrame *divider() {
-    auto *line = new QFrame;
+void fillWith(QWidget *widget, const QColor &color) {
+    widget->setAutoFillBackground(true);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, color);
+    widget->setPalette(palette);
+}
+
+QWidget *divider() {
+    auto *line = new QWidget;
     line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, theme::rule);
-    line->setPalette(palette);
+    fillWith(line, theme::rule);
     return line;
 }
 
@@ -39,6 +42,7 @@ MyHoldView::MyHoldView(QWidget *parent) : QWidget(parent), state_(new MyHoldView
 
     auto *list = new QWidget;
     list->setObjectName(QStringLiteral("holdList"));
+    fillWith(list, theme::card);
     list_ = new QVBoxLayout(list);
     list_->setContentsMargins(0, 0, 0, 0);
     list_->setSpacing(0);
@@ -56,6 +60,7 @@ MyHoldView::MyHoldView(QWidget *parent) : QWidget(parent), state_(new MyHoldView
 
 QWidget *MyHoldView::createHeader() {
     auto *header = new QWidget(this);
+    fillWith(header, theme::card);
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(20, 8, 15, 8);
     auto *name = new QLabel(QStringLiteral("名称"), header);
