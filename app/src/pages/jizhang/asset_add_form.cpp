@@ -6,7 +6,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -31,7 +30,7 @@ constexpr int fieldMaxLength = 10;
 QLabel *plainValue(const QString &objectName, QWidget *parent) {
     auto *label = new QLabel(parent);
     label->setObjectName(objectName);
-    label->setMinimumHeight(35);
+    label->setFixedHeight(35);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
 }
@@ -67,10 +66,10 @@ AssetAddForm::AssetAddForm(QString accountIdText, std::function<void()> onAdded,
     });
     column->addWidget(kind_);
     column->addSpacing(10);
-    fields_ = new QStackedWidget(content);
-    fields_->addWidget(financeFields());
-    fields_->addWidget(otherFields());
-    column->addWidget(fields_);
+    // Only the kind's own rows show, so the column is as high as they are.
+    fieldsOf_ = {financeFields(), otherFields()};
+    for (QWidget *fields : fieldsOf_)
+        column->addWidget(fields);
 
     const FormField num = makeFormField(QStringLiteral("持有数量"), fieldMaxLength, QStringLiteral("assetNum"));
     num_ = num.edit;
@@ -198,7 +197,8 @@ void AssetAddForm::pick() {
 
 void AssetAddForm::redraw() {
     kind_->setSelected(state_->kind());
-    fields_->setCurrentIndex(state_->kind());
+    for (qsizetype kind = 0; kind < fieldsOf_.size(); ++kind)
+        fieldsOf_[kind]->setVisible(kind == state_->kind());
     sync(financeName_, state_->name());
     code_->setText(state_->code());
     financePrice_->setText(state_->price());

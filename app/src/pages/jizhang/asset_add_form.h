@@ -11,7 +11,6 @@ class JoinedToggleButtons;
 class QLabel;
 class QLineEdit;
 class QScrollArea;
-class QStackedWidget;
 class TagChoose;
 
 // The checks of an asset's price and quantity, shared with the asset table's save: nothing when
@@ -51,7 +50,7 @@ private:
     std::function<void()> onAdded_;
     QScrollArea *scroll_ = nullptr;
     JoinedToggleButtons *kind_ = nullptr;
-    QStackedWidget *fields_ = nullptr;
+    QList<QWidget *> fieldsOf_;  // the rows of each kind, by kind
     QLineEdit *financeName_ = nullptr;
     QLabel *code_ = nullptr;
     QLabel *financePrice_ = nullptr;

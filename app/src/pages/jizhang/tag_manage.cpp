@@ -219,7 +219,6 @@ QWidget *TagManage::editSlid(const QJsonObject &tag) {
     const QString name = nameOf(tag);
     auto *content = new QWidget;
     content->setAutoFillBackground(true);
-    content->setMinimumSize(editableWidth, rowHeight);
     auto *layout = new QHBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *label = new QLabel(name, content);
@@ -236,6 +235,8 @@ QWidget *TagManage::editSlid(const QJsonObject &tag) {
         {{}, icon(IconKind::Delete, 20, Qt::white), deleteRed, [this, id] { openDeleteDialog(id); },
          QStringLiteral("deleteTag")}};
     auto *row = new SwipeRow(content, actions, 0.5);
+    // On the row: the content is placed by hand and sizes nothing around it.
+    row->setMinimumSize(editableWidth, rowHeight);
     row->setObjectName(QStringLiteral("editableTag"));
     row->setProperty("tagId", id);
     return row;
