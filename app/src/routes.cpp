@@ -9,6 +9,7 @@
 #include "pages/html_content_page.h"
 #include "pages/jizhang/account.h"
 #include "pages/jizhang/account_detail.h"
+#include "pages/jizhang/asset_manage.h"
 #include "pages/login/phone_login.h"
 #include "pages/unknown.h"
 #include "pages/zhishu_compare.h"
@@ -33,6 +34,10 @@ QWidget *celueDetail(const QVariantMap &args) { return new CeNueDetailPage(args.
 
 QWidget *jizhangAccountDetail(const QVariantMap &args) {
     return new JizhangAccountDetail(args.value(QStringLiteral("id")).toString());
+}
+
+QWidget *jizhangAssetManage(const QVariantMap &args) {
+    return new JizhangAssetManage(args.value(QStringLiteral("account_id")).toString());
 }
 
 // Pages that are not built yet show the blank not-found page under their own route.
@@ -82,7 +87,7 @@ const QList<Route> &routeTable() {
         route("/global/shouyi", false, make<GlobalIndexShouyiliBarChartView>),
         route("/jizhang/account", true, make<JizhangAccountList>),
         route("/jizhang/account/detail", true, jizhangAccountDetail),
-        route("/jizhang/account/asset_manage", true),
+        route("/jizhang/account/asset_manage", true, jizhangAssetManage),
         route("/not_found"),
     };
     return table;

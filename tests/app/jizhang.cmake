@@ -15,3 +15,5 @@ target_link_libraries(test_jizhang_tag_assets PRIVATE lanxi_test_services)
 lanxi_app_test(test_jizhang_hold SOURCES ${support} test_zhishu_support.h test_responder.h test_responder.cpp
   demo_login.h marketsim_fixture.h marketsim_fixture.cpp)
 target_link_libraries(test_jizhang_hold PRIVATE lanxi_test_services)
+lanxi_app_test(test_jizhang_asset_manage SOURCES ${support} test_zhishu_support.h test_responder.h test_responder.cpp)
+target_link_libraries(test_jizhang_asset_manage PRIVATE lanxi_test_services)

@@ -228,19 +228,20 @@ private Q_SLOTS:
         auto *page = qobject_cast<JizhangAccountDetail *>(bench_->navigator().topPage());
         QTRY_COMPARE(text(page, "total"), u"0"_s);
         Q_EMIT page->findChild<CurrecyDropDown *>()->activated(1);
-        QTRY_COMPARE(backend_->requests.size(), 2);
+        QTRY_COMPARE(requestsTo(*backend_, summaryPath).size(), 2);
 
+        // The asset screen's own requests are not counted.
         QTest::mouseClick(button(page, "noAssetsHint"), Qt::LeftButton);
         QCOMPARE(bench_->navigator().topRoute(), assetManageRoute);
         bench_->navigator().back();
         QTest::qWait(200);
-        QCOMPARE(backend_->requests.size(), 2);
+        QCOMPARE(requestsTo(*backend_, summaryPath).size(), 2);
 
         QTest::mouseClick(button(page, "assetManage"), Qt::LeftButton);
         QCOMPARE(bench_->navigator().topRoute(), assetManageRoute);
         bench_->navigator().back(true);
-        QTRY_COMPARE(backend_->requests.size(), 3);
-        QCOMPARE(queryOf(backend_->requests.last()), QByteArray("currency"));
+        QTRY_COMPARE(requestsTo(*backend_, summaryPath).size(), 3);
+        QCOMPARE(queryOf(requestsTo(*backend_, summaryPath).last()), QByteArray("currency"));
         QTRY_COMPARE(page->state().currency(), u"CNY"_s);
     }
 

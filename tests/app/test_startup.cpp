@@ -85,8 +85,8 @@ private Q_SLOTS:
         QCOMPARE(Registry::find<SmsCodeController>().mobile(), QString());
         QVERIFY(!Registry::find<SmsCodeController>().codeRequested());
         QCOMPARE(Registry::find<ShouyiliDateRangeController>().beginDate, QString());
-        QCOMPARE(Registry::find<AssetManageDrawerController>().mode, QString("add"));
-        QVERIFY(Registry::find<AssetManageDrawerController>().tagIds.isEmpty());
+        QCOMPARE(Registry::find<AssetManageDrawerController>().mode(), QString("add"));
+        QVERIFY(Registry::find<AssetManageDrawerController>().tagIds().isEmpty());
         QCOMPARE(Registry::find<Navigator>().topRoute(), QString("/"));
 
         // The window never gets smaller than its minimum.

@@ -204,6 +204,51 @@ void drawDoubleArrow(QPainter &p, qreal s) {
         p.drawPolyline(QPolygonF({QPointF(x * s, 0.25 * s), QPointF((x + 0.25) * s, 0.5 * s), QPointF(x * s, 0.75 * s)}));
 }
 
+// A floppy disk: its shutter at the top, its label below.
+void drawSave(QPainter &p, qreal s) {
+    p.drawPolygon(QPolygonF({QPointF(0.15 * s, 0.15 * s), QPointF(0.72 * s, 0.15 * s), QPointF(0.85 * s, 0.28 * s),
+                             QPointF(0.85 * s, 0.85 * s), QPointF(0.15 * s, 0.85 * s)}));
+    p.drawRect(QRectF(0.3 * s, 0.15 * s, 0.36 * s, 0.2 * s));
+    p.drawRect(QRectF(0.3 * s, 0.52 * s, 0.4 * s, 0.33 * s));
+}
+
+void drawNewLabel(QPainter &p, qreal s) {
+    p.drawPolyline(QPolygonF({QPointF(0.56 * s, 0.28 * s), QPointF(0.1 * s, 0.28 * s), QPointF(0.1 * s, 0.72 * s),
+                              QPointF(0.64 * s, 0.72 * s), QPointF(0.9 * s, 0.5 * s)}));
+    p.drawLine(QPointF(0.78 * s, 0.08 * s), QPointF(0.78 * s, 0.38 * s));
+    p.drawLine(QPointF(0.63 * s, 0.23 * s), QPointF(0.93 * s, 0.23 * s));
+}
+
+void drawRemoveCircle(QPainter &p, qreal s) {
+    p.drawEllipse(QRectF(0.12 * s, 0.12 * s, 0.76 * s, 0.76 * s));
+    p.drawLine(QPointF(0.3 * s, 0.5 * s), QPointF(0.7 * s, 0.5 * s));
+}
+
+// An arrow round most of a circle.
+void drawRefresh(QPainter &p, qreal s) {
+    p.drawArc(QRectF(0.18 * s, 0.18 * s, 0.64 * s, 0.64 * s), 60 * 16, 300 * 16);
+    p.drawPolyline(QPolygonF({QPointF(0.52 * s, 0.08 * s), QPointF(0.68 * s, 0.22 * s), QPointF(0.52 * s, 0.36 * s)}));
+}
+
+// A cross in a disc, to empty a field.
+void drawClear(QPainter &p, qreal s) {
+    QPainterPath disc;
+    disc.addEllipse(QRectF(0.08 * s, 0.08 * s, 0.84 * s, 0.84 * s));
+    p.fillPath(disc, p.pen().color());
+    p.save();
+    p.setPen(QPen(Qt::white, p.pen().widthF(), Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(0.35 * s, 0.35 * s), QPointF(0.65 * s, 0.65 * s));
+    p.drawLine(QPointF(0.65 * s, 0.35 * s), QPointF(0.35 * s, 0.65 * s));
+    p.restore();
+}
+
+void drawRemove(QPainter &p, qreal s) { p.drawLine(QPointF(0.2 * s, 0.5 * s), QPointF(0.8 * s, 0.5 * s)); }
+
+void drawClose(QPainter &p, qreal s) {
+    p.drawLine(QPointF(0.2 * s, 0.2 * s), QPointF(0.8 * s, 0.8 * s));
+    p.drawLine(QPointF(0.8 * s, 0.2 * s), QPointF(0.2 * s, 0.8 * s));
+}
+
 }  // namespace
 
 QPixmap iconPixmap(IconKind kind, int size, const QColor &color) {
@@ -247,6 +292,13 @@ QPixmap iconPixmap(IconKind kind, int size, const QColor &color) {
     case IconKind::Yen: drawYen(p, s); break;
     case IconKind::DoubleArrow: drawDoubleArrow(p, s); break;
     case IconKind::Search: drawSearch(p, s); break;
+    case IconKind::Save: drawSave(p, s); break;
+    case IconKind::NewLabel: drawNewLabel(p, s); break;
+    case IconKind::RemoveCircle: drawRemoveCircle(p, s); break;
+    case IconKind::Refresh: drawRefresh(p, s); break;
+    case IconKind::Clear: drawClear(p, s); break;
+    case IconKind::Remove: drawRemove(p, s); break;
+    case IconKind::Close: drawClose(p, s); break;
     }
     return pixmap;
 }

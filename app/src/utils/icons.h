@@ -8,7 +8,8 @@
 enum class IconKind {
     Info, ImportantLabel, Tips, Back, Eye, EyeOff, Phone, Sms, Person, Login, Logout,
     Thermometer, Table, Compare, LineChart, BarChart, Book, Article, Code, DataSet, Auto, Assessment,
-    Edit, Delete, Add, Calendar, CurrencyExchange, Label, Yen, DoubleArrow, Search
+    Edit, Delete, Add, Calendar, CurrencyExchange, Label, Yen, DoubleArrow, Search,
+    Save, NewLabel, RemoveCircle, Refresh, Clear, Remove, Close
 };
 
 QPixmap iconPixmap(IconKind kind, int size, const QColor &color);

@@ -17,15 +17,17 @@ QString tableStyle() {
 
 }  // namespace
 
-FrozenColumnTable::FrozenColumnTable(QList<Column> columns, int minimumWidth, int rowHeight, QWidget *parent)
-    : QWidget(parent), columns_(std::move(columns)), minimumWidth_(minimumWidth), rowHeight_(rowHeight) {
+FrozenColumnTable::FrozenColumnTable(QList<Column> columns, int minimumWidth, int rowHeight, QWidget *parent,
+                                     int frozenColumns)
+    : QWidget(parent), columns_(std::move(columns)), frozenColumns_(frozenColumns), minimumWidth_(minimumWidth),
+      rowHeight_(rowHeight) {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    frozen_ = createTable(0, 1);
+    frozen_ = createTable(0, frozenColumns_);
     frozen_->setObjectName(QStringLiteral("frozenPart"));
     frozen_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scrolling_ = createTable(1, columns_.size() - 1);
+    scrolling_ = createTable(frozenColumns_, columns_.size() - frozenColumns_);
     scrolling_->setObjectName(QStringLiteral("scrollingPart"));
     scrolling_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scrolling_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -54,6 +56,8 @@ void FrozenColumnTable::followScrolling() {
     connect(sideways, &QScrollBar::rangeChanged, this, [this, sideways](int, int maximum) {
         frozenFoot_->setFixedHeight(maximum > 0 ? sideways->sizeHint().height() : 0);
     });
+    // The heading widgets of the scrolling part move with its headings.
+    connect(sideways, &QScrollBar::valueChanged, this, &FrozenColumnTable::placeHeadingWidgets);
 }
 
 QTableWidget *FrozenColumnTable::createTable(qsizetype firstColumn, qsizetype count) {
@@ -89,9 +93,11 @@ QTableWidget *FrozenColumnTable::createTable(qsizetype firstColumn, qsizetype co
     return table;
 }
 
-QTableWidget *FrozenColumnTable::tableOf(int column) const { return column == 0 ? frozen_ : scrolling_; }
+QTableWidget *FrozenColumnTable::tableOf(int column) const { return column < frozenColumns_ ? frozen_ : scrolling_; }
 
-int FrozenColumnTable::sectionOf(int column) const { return column == 0 ? 0 : column - 1; }
+int FrozenColumnTable::sectionOf(int column) const {
+    return column < frozenColumns_ ? column : column - frozenColumns_;
+}
 
 Qt::Alignment FrozenColumnTable::alignmentOf(int column) const {
     if (columns_[column].alignment)
@@ -119,6 +125,30 @@ void FrozenColumnTable::setRows(const QList<QList<Cell>> &rows) {
         }
     }
     placeEmptyText();
+}
+
+void FrozenColumnTable::setCellWidget(int row, int column, QWidget *widget) {
+    tableOf(column)->setCellWidget(row, sectionOf(column), widget);
+}
+
+QWidget *FrozenColumnTable::cellWidget(int row, int column) const {
+    return tableOf(column)->cellWidget(row, sectionOf(column));
+}
+
+void FrozenColumnTable::setHeadingWidget(int column, QWidget *widget) {
+    tableOf(column)->horizontalHeaderItem(sectionOf(column))->setText(QString());
+    widget->setParent(tableOf(column)->horizontalHeader()->viewport());
+    widget->show();
+    headingWidgets_.append({column, widget});
+    placeHeadingWidgets();
+}
+
+void FrozenColumnTable::placeHeadingWidgets() {
+    for (const auto &[column, widget] : headingWidgets_) {
+        const QHeaderView *header = tableOf(column)->horizontalHeader();
+        const int section = sectionOf(column);
+        widget->setGeometry(header->sectionViewportPosition(section), 0, header->sectionSize(section), rowHeight_);
+    }
 }
 
 void FrozenColumnTable::setEmptyText(const QString &text) {
@@ -196,8 +226,9 @@ void FrozenColumnTable::layoutColumns() {
     for (int c = 0; c < columns_.size(); ++c) {
         const int w = columns_[c].width == 0 ? flexible : columns_[c].width;
         tableOf(c)->setColumnWidth(sectionOf(c), w);
-        if (c == 0)
-            frozenWidth = w;
+        if (c < frozenColumns_)
+            frozenWidth += w;
     }
     frozen_->setFixedWidth(frozenWidth);
+    placeHeadingWidgets();
 }

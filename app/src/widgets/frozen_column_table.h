@@ -11,10 +11,11 @@ class QScrollBar;
 class QTableWidget;
 class QWidget;
 
-// A read-only table whose first column stays in place while the others scroll sideways when the
-// table is narrower than its minimum width; rows that do not fit its height scroll up and down in
-// both parts together. Numeric columns can carry a sort arrow; the table only reports heading and
-// cell clicks, its owner orders the rows.
+// A table whose first column (or first few) stays in place while the others scroll sideways when
+// the table is narrower than its minimum width; rows that do not fit its height scroll up and down
+// in both parts together. Cells show texts, or widgets their owner puts in them (fields, buttons).
+// Numeric columns can carry a sort arrow; the table only reports heading and cell clicks, its owner
+// orders the rows.
 class FrozenColumnTable : public QWidget {
     Q_OBJECT
 public:
@@ -30,9 +31,16 @@ public:
         bool bold = false;
     };
 
-    FrozenColumnTable(QList<Column> columns, int minimumWidth, int rowHeight, QWidget *parent = nullptr);
+    // The first `frozenColumns` columns stay in place.
+    FrozenColumnTable(QList<Column> columns, int minimumWidth, int rowHeight, QWidget *parent = nullptr,
+                      int frozenColumns = 1);
 
     void setRows(const QList<QList<Cell>> &rows);
+    // Shows `widget` in a cell of the rows set last, over its text; the table owns it.
+    void setCellWidget(int row, int column, QWidget *widget);
+    [[nodiscard]] QWidget *cellWidget(int row, int column) const;
+    // Shows `widget` in place of the heading text of `column`; it moves with its column.
+    void setHeadingWidget(int column, QWidget *widget);
     // The text shown under the headings while the table has no rows ("" shows nothing).
     void setEmptyText(const QString &text);
     [[nodiscard]] QString emptyText() const;
@@ -65,8 +73,11 @@ private:
     void followScrolling();
     void layoutColumns();
     void placeEmptyText();
+    void placeHeadingWidgets();
 
     QList<Column> columns_;
+    int frozenColumns_;
+    QList<std::pair<int, QWidget *>> headingWidgets_;
     int minimumWidth_;
     int rowHeight_;
     QTableWidget *frozen_;

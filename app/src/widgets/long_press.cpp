@@ -1,5 +1,6 @@
 #include "widgets/long_press.h"
 
+#include <QAbstractButton>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QStyleHints>
@@ -39,4 +40,14 @@ bool LongPress::eventFilter(QObject *watched, QEvent *event) {
         break;
     }
     return QObject::eventFilter(watched, event);
+}
+
+LongPress *onLongPress(QAbstractButton *button, std::function<void()> action) {
+    auto *press = new LongPress(button);
+    QObject::connect(press, &LongPress::longPressed, button, [button, action = std::move(action)] {
+        // No longer down, the button ignores the release.
+        button->setDown(false);
+        action();
+    });
+    return press;
 }

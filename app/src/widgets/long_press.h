@@ -3,7 +3,9 @@
 #include <QObject>
 #include <QPoint>
 #include <QTimer>
+#include <functional>
 
+class QAbstractButton;
 class QWidget;
 
 // Watches a widget for a long press: the left button held down, without moving away, for the
@@ -27,3 +29,6 @@ private:
     QTimer timer_;
     QPoint pressAt_;
 };
+
+// Runs `action` on a long press of `button`; the release that ends the press is then no click.
+LongPress *onLongPress(QAbstractButton *button, std::function<void()> action);

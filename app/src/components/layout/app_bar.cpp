@@ -48,7 +48,7 @@ QToolButton *backButton() {
 
 }  // namespace
 
-QWidget *createAppbar(const QString &title, QWidget *leading) {
+QWidget *createAppbar(const QString &title, QWidget *leading, QWidget *trailing) {
     QToolButton *back = leading ? nullptr : backButton();
     QWidget *bar = back ? new AppBar(back) : new QWidget;
     bar->setObjectName(QStringLiteral("appBar"));
@@ -61,5 +61,7 @@ QWidget *createAppbar(const QString &title, QWidget *leading) {
     // Title and leading control share one cell, so the title stays centred on the whole bar.
     grid->addWidget(label, 0, 0, Qt::AlignCenter);
     grid->addWidget(leading ? leading : back, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    if (trailing)
+        grid->addWidget(trailing, 0, 0, Qt::AlignRight | Qt::AlignVCenter);
     return bar;
 }

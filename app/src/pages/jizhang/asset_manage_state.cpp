@@ -1,0 +1,274 @@
+#include "pages/jizhang/asset_manage_state.h"
+
+#include <QJsonArray>
+#include <algorithm>
+
+#include "controller/asset_manage_drawer_ctl.h"
+#include "pages/jizhang/asset_add_form.h"
+#include "pages/zhishu_records.h"
+#include "registry.h"
+#include "service/http_service.h"
+#include "utils/guarded.h"
+#include "utils/show_toast.h"
+#include "utils/string_extensions.h"
+
+namespace {
+
+const QString idKey = QStringLiteral("id");
+const QString selectedKey = QStringLiteral("selected");
+const QString tagsKey = QStringLiteral("tags");
+
+HttpService &http() { return Registry::find<HttpService>(); }
+
+qint64 idOf(const QJsonObject &record) { return record.value(idKey).toVariant().toLongLong(); }
+
+QString shownNumber(const QJsonValue &value) { return StringUtils::removeZeroForDecimal(zhishu::valueText(value)); }
+
+QJsonArray idArray(const QList<qint64> &ids) {
+    QJsonArray array;
+    for (const qint64 id : ids)
+        array.append(id);
+    return array;
+}
+
+// What the save sends for one asset: the fields' texts, or the received price of an asset whose
+// price the system updates.
+struct SaveEntry {
+    qint64 id;
+    QString num;
+    QJsonValue price;
+};
+
+// The first problem of an entry, in the order the user reads the row.
+std::optional<QString> entryError(const SaveEntry &entry) {
+    if (std::optional<QString> error = validateNum(entry.num))
+        return error;
+    return validatePrice(zhishu::valueText(entry.price));
+}
+
+}  // namespace
+
+JizhangAssetManageState::JizhangAssetManageState(QString accountId, QObject *parent)
+    : QObject(parent), accountId_(std::move(accountId)), drawer_(&Registry::find<AssetManageDrawerController>()) {}
+
+void JizhangAssetManageState::refreshAll() {
+    _loadRootTags();
+    _loadAllAssets();
+}
+
+QList<JizhangAssetManageState::Tag> JizhangAssetManageState::tagsOf(const QJsonValue &reply) {
+    QList<Tag> tags;
+    for (const QJsonValue &value : reply.toArray()) {
+        const QJsonObject tag = value.toObject();
+        tags.append({idOf(tag), tag.value(QStringLiteral("name")).toString(), nextRecord_++});
+    }
+    return tags;
+}
+
+QCoro::Task<> JizhangAssetManageState::_loadRootTags() {
+    const QJsonValue reply = co_await guarded(this, [] { return http().get(QStringLiteral("/jizhang/tags/root")); });
+    rootTags_ = tagsOf(reply);
+    if (!rootTags_.isEmpty())
+        rootTags_.append({0, noTagName, nextRecord_++});
+    Q_EMIT rootTagsChanged();
+}
+
+QCoro::Task<> JizhangAssetManageState::_loadAllAssets() { return _loadAllAssetsByTag(0); }
+
+QCoro::Task<> JizhangAssetManageState::_loadChildTags(qint64 rootId) {
+    const QString path = QStringLiteral("/jizhang/tags/child/") + QString::number(rootId);
+    const QJsonValue reply = co_await guarded(this, [&] { return http().get(path); });
+    childTags_ = tagsOf(reply);
+    Q_EMIT childTagsChanged();
+}
+
+QCoro::Task<> JizhangAssetManageState::_loadAllAssetsByTag(qint64 n) {
+    const QString path = n >= 0 ? QStringLiteral("/jizhang/assets/bytag/%1/%2").arg(accountId_).arg(n)
+                                : QStringLiteral("/jizhang/assets/notag/") + accountId_;
+    const QJsonValue reply = co_await guarded(this, [&] { return http().get(path); });
+    assets_.clear();
+    for (const QJsonValue &value : reply.toArray()) {
+        const QJsonObject asset = value.toObject();
+        assets_.append(asset);
+        // The stored values win over unsaved edits.
+        EditEntry &entry = entryOf(idOf(asset));
+        entry.num = shownNumber(asset.value(QStringLiteral("num")));
+        entry.price = shownNumber(asset.value(QStringLiteral("price")));
+    }
+    Q_EMIT assetsChanged();
+}
+
+void JizhangAssetManageState::resetAssetList() {
+    if (selectedRoot_ && selectedRoot_->id == 0)
+        _loadAllAssetsByTag(-1);
+    else
+        _loadAllAssetsByTag(selectedChild_ ? selectedChild_->id : 0);
+}
+
+void JizhangAssetManageState::chooseRoot(qsizetype index) {
+    if (isSelectedRoot(index))
+        return;
+    selectedRoot_ = rootTags_.at(index);
+    Q_EMIT rootTagsChanged();
+    if (selectedRoot_->id > 0) {
+        // The table waits for a child tag to be chosen.
+        _loadChildTags(selectedRoot_->id);
+        return;
+    }
+    childTags_.clear();
+    Q_EMIT childTagsChanged();
+    _loadAllAssetsByTag(-1);
+}
+
+void JizhangAssetManageState::chooseChild(qsizetype index) {
+    if (isSelectedChild(index))
+        selectedChild_.reset();
+    else
+        selectedChild_ = childTags_.at(index);
+    Q_EMIT childTagsChanged();
+    _loadAllAssetsByTag(selectedChild_ ? selectedChild_->id : 0);
+}
+
+bool JizhangAssetManageState::isSelectedRoot(qsizetype index) const {
+    return selectedRoot_ && rootTags_.at(index).record == selectedRoot_->record;
+}
+
+bool JizhangAssetManageState::isSelectedChild(qsizetype index) const {
+    return selectedChild_ && childTags_.at(index).record == selectedChild_->record;
+}
+
+void JizhangAssetManageState::setSelected(qsizetype row, bool selected) {
+    assets_[row].insert(selectedKey, selected);
+    Q_EMIT selectionChanged();
+}
+
+void JizhangAssetManageState::setAllSelected(bool selected) {
+    for (QJsonObject &asset : assets_)
+        asset.insert(selectedKey, selected);
+    Q_EMIT selectionChanged();
+}
+
+bool JizhangAssetManageState::allSelected() const {
+    return !assets_.isEmpty() && std::ranges::all_of(assets_, [](const QJsonObject &asset) {
+        return asset.value(selectedKey).toBool();
+    });
+}
+
+QList<qint64> JizhangAssetManageState::getSelectedId() const {
+    QList<qint64> ids;
+    for (const QJsonObject &asset : assets_)
+        if (asset.value(selectedKey).toBool())
+            ids.append(idOf(asset));
+    if (ids.isEmpty())
+        showToastForAllPlatform(QStringLiteral("请至少选择一条资产"), 1);
+    return ids;
+}
+
+int JizhangAssetManageState::getMaxTagsLen() const {
+    qsizetype most = 1;
+    for (const QJsonObject &asset : assets_)
+        most = std::max(most, asset.value(tagsKey).toArray().size());
+    return int(most);
+}
+
+JizhangAssetManageState::EditEntry &JizhangAssetManageState::entryOf(qint64 assetId) {
+    const auto found = std::ranges::find(entries_, assetId, &EditEntry::id);
+    if (found != entries_.end())
+        return *found;
+    entries_.append({assetId, {}, {}});
+    return entries_.last();
+}
+
+QCoro::Task<> JizhangAssetManageState::saveAll() {
+    if (assets_.isEmpty())
+        co_return;
+    QList<SaveEntry> entries;
+    for (const QJsonObject &asset : assets_) {
+        const EditEntry &edited = entryOf(idOf(asset));
+        const bool userPriced = asset.value(QStringLiteral("item_type")).toInt() == 0;
+        entries.append({edited.id, edited.num, userPriced ? QJsonValue(edited.price) : asset.value(QStringLiteral("price"))});
+    }
+    QJsonArray body;
+    for (const SaveEntry &entry : entries) {
+        if (const std::optional<QString> error = entryError(entry)) {
+            showToastForAllPlatform(*error, 2);
+            co_return;
+        }
+        body.append(QJsonObject{{idKey, entry.id}, {QStringLiteral("num"), entry.num}, {QStringLiteral("price"), entry.price}});
+    }
+    co_await guarded(this, [&] { return http().post(QStringLiteral("/jizhang/assets/save_all/") + accountId_, body); });
+    showToastForAllPlatform(QStringLiteral("保存成功!"), 1);
+    resetAssetList();
+    markChanged();
+}
+
+QCoro::Task<> JizhangAssetManageState::removeBiaodi(qint64 assetId) {
+    co_await guarded(this, [&] {
+        return http().post(QStringLiteral("/jizhang/assets/del/") + accountId_, QJsonArray{assetId});
+    });
+    resetAssetList();
+    markChanged();
+}
+
+QCoro::Task<> JizhangAssetManageState::removBatcheBiaodi(QList<qint64> ids) {
+    co_await guarded(this, [&] {
+        return http().post(QStringLiteral("/jizhang/assets/del/") + accountId_, idArray(ids));
+    });
+    showToastForAllPlatform(QStringLiteral("删除成功"), 1);
+    resetAssetList();
+    markChanged();
+    Q_EMIT deleted();
+}
+
+QCoro::Task<> JizhangAssetManageState::removeTag(qint64 assetId, qint64 tagId) {
+    const QString path = QStringLiteral("/jizhang/assets/remove_tag/%1/%2/%3").arg(accountId_).arg(assetId).arg(tagId);
+    co_await guarded(this, [&] { return http().post(path, QJsonArray{assetId}); });
+    resetAssetList();
+    markChanged();
+}
+
+bool JizhangAssetManageState::prepareBatchTagging() {
+    const QList<qint64> ids = getSelectedId();
+    if (ids.isEmpty())
+        return false;
+    setDrawerMode(tagDrawer);
+    if (ids.size() == 1)
+        _loadAssetAddedTags(ids.first());
+    else
+        drawer_->setTagIds({});
+    return true;
+}
+
+QCoro::Task<> JizhangAssetManageState::_loadAssetAddedTags(qint64 assetId) {
+    const QString path = QStringLiteral("/jizhang/assets/get_tags/") + QString::number(assetId);
+    const QJsonValue reply = co_await guarded(this, [&] { return http().get(path); });
+    QList<qint64> ids;
+    for (const QJsonValue &id : reply.toArray())
+        ids.append(id.toVariant().toLongLong());
+    drawer_->setTagIds(ids);
+}
+
+QCoro::Task<> JizhangAssetManageState::batchAddTags(QList<qint64> chosen) {
+    if (chosen.isEmpty()) {
+        showToastForAllPlatform(QStringLiteral("请至少选择一个标签"), 1);
+        co_return;
+    }
+    const QList<qint64> assets = getSelectedId();
+    if (assets.isEmpty())
+        co_return;
+    const QJsonObject body{{QStringLiteral("account_id"), accountId_},
+                           {QStringLiteral("asset_ids"), idArray(assets)},
+                           {QStringLiteral("tag_ids"), idArray(chosen)}};
+    co_await guarded(this, [&] { return http().post(QStringLiteral("/jizhang/assets/add_tags"), body); });
+    markChanged();
+    showToastForAllPlatform(QStringLiteral("添加成功"), 1);
+    resetAssetList();
+    Q_EMIT tagsAdded();
+}
+
+void JizhangAssetManageState::assetAdded() {
+    resetAssetList();
+    markChanged();
+}
+
+void JizhangAssetManageState::setDrawerMode(const QString &mode) { drawer_->setMode(mode); }

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class AssetManageDrawerController;
+
+// One account's assets in an editable table, filtered by tag: the two filter rows, the edited
+// quantities and prices, and the bulk operations (save, delete, tagging). `changed` records that
+// something was written, so the account detail reloads when the screen is left by its back arrow.
+class JizhangAssetManageState : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString noTagName = QStringLiteral("无标签资产");
+    static inline const QString addDrawer = QStringLiteral("add");
+    static inline const QString tagDrawer = QStringLiteral("tag");
+    static inline const QString tagManageDrawer = QStringLiteral("tag_manage");
+
+    // A tag of a filter row. Each load makes new records: one counts as selected only while it is
+    // the very record chosen, so a reloaded row shows nothing highlighted until tapped.
+    struct Tag {
+        qint64 id = 0;
+        QString name;
+        quint64 record = 0;
+    };
+    // The two editable texts of an asset ever listed, kept for the life of the screen.
+    struct EditEntry {
+        qint64 id = 0;
+        QString num;
+        QString price;
+    };
+
+    explicit JizhangAssetManageState(QString accountId, QObject *parent = nullptr);
+
+    // Root tags and all assets again; the selections and the child row stay as they are.
+    void refreshAll();
+    QCoro::Task<> _loadRootTags();
+    QCoro::Task<> _loadAllAssets();
+    QCoro::Task<> _loadChildTags(qint64 rootId);
+    // The assets carrying child tag `n`; all of them for 0; those without any tag below 0.
+    QCoro::Task<> _loadAllAssetsByTag(qint64 n);
+    // The list again under the present filter, after a change.
+    void resetAssetList();
+
+    void chooseRoot(qsizetype index);
+    void chooseChild(qsizetype index);
+    [[nodiscard]] bool isSelectedRoot(qsizetype index) const;
+    [[nodiscard]] bool isSelectedChild(qsizetype index) const;
+
+    void setSelected(qsizetype row, bool selected);
+    void setAllSelected(bool selected);
+    [[nodiscard]] bool allSelected() const;
+    // The ticked assets' ids in list order; with none, the toast that asks for one.
+    [[nodiscard]] QList<qint64> getSelectedId() const;
+    // The most tags one asset carries, at least 1: the tag column's width in chips.
+    [[nodiscard]] int getMaxTagsLen() const;
+    [[nodiscard]] EditEntry &entryOf(qint64 assetId);
+
+    // Every listed asset's quantity and price, checked in order; sent only when all pass.
+    QCoro::Task<> saveAll();
+    QCoro::Task<> removeBiaodi(qint64 assetId);
+    // The ticked assets, once confirmed; `deleted` follows success.
+    QCoro::Task<> removBatcheBiaodi(QList<qint64> ids);
+    QCoro::Task<> removeTag(qint64 assetId, qint64 tagId);
+    // Drawer mode and chosen tags for tagging the ticked assets; false with nothing ticked.
+    bool prepareBatchTagging();
+    QCoro::Task<> _loadAssetAddedTags(qint64 assetId);
+    // Adds the chosen tags (the chooser's list, empty when it is not there) to the ticked assets;
+    // `tagsAdded` follows success.
+    QCoro::Task<> batchAddTags(QList<qint64> chosen);
+    // The entry form added an asset.
+    void assetAdded();
+    void setDrawerMode(const QString &mode);
+
+    [[nodiscard]] const QString &accountId() const { return accountId_; }
+    [[nodiscard]] const QList<QJsonObject> &assets() const { return assets_; }
+    [[nodiscard]] const QList<Tag> &rootTags() const { return rootTags_; }
+    [[nodiscard]] const QList<Tag> &childTags() const { return childTags_; }
+    [[nodiscard]] bool changed() const { return changed_; }
+    [[nodiscard]] AssetManageDrawerController &drawer() const { return *drawer_; }
+
+Q_SIGNALS:
+    void rootTagsChanged();
+    void childTagsChanged();
+    void assetsChanged();
+    void selectionChanged();
+    void deleted();
+    void tagsAdded();
+
+private:
+    QList<Tag> tagsOf(const QJsonValue &reply);
+    void markChanged() { changed_ = true; }
+
+    QString accountId_;
+    AssetManageDrawerController *drawer_;
+    QList<QJsonObject> assets_;
+    QList<EditEntry> entries_;
+    QList<Tag> rootTags_;
+    std::optional<Tag> selectedRoot_;
+    QList<Tag> childTags_;
+    std::optional<Tag> selectedChild_;
+    quint64 nextRecord_ = 1;
+    bool changed_ = false;
+};

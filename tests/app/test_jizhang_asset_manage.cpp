@@ -1,0 +1,549 @@
+#include <QAction>
+#include <QHeaderView>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyleHints>
+#include <QToolButton>
+#include <QtTest>
+
+#include "api_client.h"
+#include "controller/asset_manage_drawer_ctl.h"
+#include "pages/jizhang/asset_add_form.h"
+#include "pages/jizhang/asset_manage.h"
+#include "pages/jizhang/asset_manage_state.h"
+#include "pages/jizhang/tag_choose.h"
+#include "pages/jizhang/tag_manage.h"
+#include "repository/token_storage.h"
+#include "test_zhishu_support.h"
+#include "widgets/side_drawer.h"
+#include "widgets/tap_tooltip.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString route = u"/jizhang/account/asset_manage"_s;
+const QByteArray allAssetsPath = "/api/jizhang/assets/bytag/5/0";
+const QByteArray saveAllPath = "/api/jizhang/assets/save_all/5";
+const QByteArray addTagsPath = "/api/jizhang/assets/add_tags";
+
+enum Column { Tick, Name, Num, Tags, Price, Action };
+
+QJsonObject asset(qint64 id, const QString &name, int itemType, const QString &num, const QString &price,
+                  const QStringList &tags = {}) {
+    QJsonArray tagRecords;
+    for (qsizetype i = 0; i < tags.size(); ++i)
+        tagRecords.append(QJsonObject{{u"id"_s, 100 + i}, {u"name"_s, tags[i]}});
+    return {{u"id"_s, id},       {u"name"_s, name},   {u"item_type"_s, itemType},
+            {u"num"_s, num},     {u"price"_s, price}, {u"tags"_s, tagRecords}};
+}
+
+// A house entered by hand and a fund whose price the system updates.
+QJsonArray twoAssets(const QString &fundPrice = u"3.500"_s) {
+    return {asset(11, u"自住房产"_s, 0, u"1.000"_s, u"2500000.000"_s, {u"房产"_s}),
+            asset(12, u"沪深300ETF"_s, 1, u"2000"_s, fundPrice)};
+}
+
+QList<TestResponder::Request> requestsTo(const TestResponder &responder, const QByteArray &path) {
+    QList<TestResponder::Request> found;
+    for (const TestResponder::Request &request : responder.requests)
+        if (request.target.split('?').first() == path)
+            found << request;
+    return found;
+}
+
+QToolButton *button(QWidget *page, const char *name) { return page->findChild<QToolButton *>(QString::fromLatin1(name)); }
+
+QWidget *cell(const JizhangAssetManage *page, int row, Column column) { return page->table()->cellWidget(row, column); }
+
+QLineEdit *field(const JizhangAssetManage *page, int row, Column column) {
+    QWidget *widget = cell(page, row, column);
+    return widget ? widget->findChild<QLineEdit *>() : nullptr;
+}
+
+// The tag chips of a row; none while the row is not there.
+QList<QToolButton *> chips(const JizhangAssetManage *page, int row) {
+    QWidget *tags = row < page->table()->rowCount() ? cell(page, row, Tags) : nullptr;
+    return tags ? tags->findChildren<QToolButton *>(u"tagChip"_s) : QList<QToolButton *>();
+}
+
+QCheckBox *tick(const JizhangAssetManage *page, int row) { return cell(page, row, Tick)->findChild<QCheckBox *>(); }
+
+// Replaces a field's text as the user would: select, delete, type.
+void edit(QLineEdit *edit, const QString &text) {
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+}
+
+// Holds the button down past the press-and-hold time; what it did may have removed it by the release.
+void longPress(QWidget *widget) {
+    const QPointer<QWidget> pressed(widget);
+    QTest::mousePress(widget, Qt::LeftButton);
+    QTest::qWait(QGuiApplication::styleHints()->mousePressAndHoldInterval() + 200);
+    if (pressed)
+        QTest::mouseRelease(widget, Qt::LeftButton);
+}
+
+QStringList names(const JizhangAssetManage *page) {
+    QStringList shown;
+    for (int r = 0; r < page->table()->rowCount(); ++r)
+        shown << page->table()->text(r, Name);
+    return shown;
+}
+
+QStringList buttonTexts(QWidget *row) {
+    QStringList texts;
+    for (const QPushButton *button : row->findChildren<QPushButton *>(u"filterTag"_s))
+        texts << button->text();
+    return texts;
+}
+
+QPushButton *filterButton(QWidget *row, const QString &name) {
+    for (QPushButton *button : row->findChildren<QPushButton *>(u"filterTag"_s))
+        if (button->text() == name)
+            return button;
+    return nullptr;
+}
+
+QStringList namesOf(const nlohmann::json &assets) {
+    QStringList result;
+    for (const nlohmann::json &record : assets)
+        result << QString::fromStdString(record.at("name").get<std::string>());
+    return result;
+}
+
+QList<qint64> idsOf(const nlohmann::json &ids) {
+    QList<qint64> result;
+    for (const nlohmann::json &id : ids)
+        result << id.get<qint64>();
+    return result;
+}
+
+}  // namespace
+
+class TestJizhangAssetManage : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() {
+        backend_ = std::make_unique<TestResponder>();
+        bench_ = std::make_unique<ZhishuTestBench>(backend_->baseUrl());
+        TestStores::logIn();
+        Registry::find<AssetManageDrawerController>().setTagIds({});
+        backend_->replyEnvelopeFor("/api/jizhang/tags/root", envelope(QJsonArray()));
+    }
+    void cleanup() {
+        bench_.reset();
+        backend_.reset();
+    }
+
+    void saveAllChecks_data() {
+        QTest::addColumn<QString>("num");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("fundPrice");  // as the server sent it; the table shows it read-only
+        QTest::addColumn<QString>("message");
+        QTest::newRow("quantity below 1") << u"0.5"_s << u"100"_s << u"3.5"_s << u"持仓数量必须大于0"_s;
+        QTest::newRow("quantity empty") << u""_s << u"100"_s << u"3.5"_s << u"请输入持仓数量"_s;
+        QTest::newRow("quantity not a number") << u"1e"_s << u"100"_s << u"3.5"_s << u"持仓数量只能是数字"_s;
+        QTest::newRow("price with 4 decimals") << u"1"_s << u"1.2345"_s << u"3.5"_s << u"价格小数点不能超过3位"_s;
+        QTest::newRow("price not a number") << u"1"_s << u"12.a"_s << u"3.5"_s << u"价格只能是数字"_s;
+        QTest::newRow("price empty") << u"1"_s << u" "_s << u"3.5"_s << u"请输入资产价格"_s;
+        QTest::newRow("fund price with 4 decimals") << u"1"_s << u"100"_s << u"3.5012"_s << u"价格小数点不能超过3位"_s;
+        QTest::newRow("all accepted") << u"1"_s << u"-12.345"_s << u"3.500"_s << u"保存成功!"_s;
+    }
+
+    // Every listed row is checked before anything is sent; the first refusal is the only toast.
+    // Accepted, the fields' texts go out with the fund's price as received.
+    void saveAllChecks() {
+        QFETCH(QString, num);
+        QFETCH(QString, price);
+        QFETCH(QString, fundPrice);
+        QFETCH(QString, message);
+        backend_->replyEnvelopeFor(allAssetsPath, envelope(twoAssets(fundPrice)));
+        auto *page = open();
+        QTRY_COMPARE(page->table()->rowCount(), 2);
+        QCOMPARE(field(page, 0, Num)->text(), u"1"_s);
+        QCOMPARE(field(page, 0, Price)->text(), u"2500000"_s);
+        edit(field(page, 0, Num), num);
+        edit(field(page, 0, Price), price);
+        QTest::mouseClick(button(page, "saveAll"), Qt::LeftButton);
+        QTRY_COMPARE(bench_->toasts(), QStringList{message});
+        const QList<TestResponder::Request> saves = requestsTo(*backend_, saveAllPath);
+        if (message != u"保存成功!"_s) {
+            QCOMPARE(Registry::find<Toast>().currentSeconds(), 2.0);
+            QTest::qWait(100);
+            QVERIFY(requestsTo(*backend_, saveAllPath).isEmpty());
+            QVERIFY(!page->state().changed());
+            return;
+        }
+        QCOMPARE(saves.size(), 1);
+        QCOMPARE(QJsonDocument::fromJson(saves.first().body).array(),
+                 QJsonArray({QJsonObject{{u"id"_s, 11}, {u"num"_s, num}, {u"price"_s, price}},
+                             QJsonObject{{u"id"_s, 12}, {u"num"_s, u"2000"_s}, {u"price"_s, fundPrice}}}));
+        QVERIFY(page->state().changed());
+        QTRY_COMPARE(requestsTo(*backend_, allAssetsPath).size(), 2);  // the list again
+    }
+
+    // The cells: chips widen the tag column by 100 each and the table with it; a price field only
+    // for an asset priced by hand; "--" without tags; stored numbers without trailing zeros, which
+    // every reload writes back over unsaved edits.
+    void tableCells() {
+        QJsonArray assets = twoAssets(u"3.140"_s);
+        assets.append(asset(13, u"车位"_s, 0, u"2.500"_s, u"80000"_s,
+                            {u"股票"_s, u"A股"_s, u"高"_s, u"长期"_s, u"自用"_s}));
+        backend_->replyEnvelopeFor(allAssetsPath, envelope(assets));
+        auto *page = open();
+        QTRY_COMPARE(page->table()->rowCount(), 3);
+        QCOMPARE(names(page), QStringList({u"自住房产"_s, u"沪深300ETF"_s, u"车位"_s}));
+        QCOMPARE(page->state().getMaxTagsLen(), 5);
+        QCOMPARE(cell(page, 2, Tags)->width(), 500);
+        QCOMPARE(cell(page, 2, Tags)->findChildren<QToolButton *>(u"tagChip"_s).size(), 5);
+        // The window (900) is narrower than the table: the fixed part and the scrolling columns
+        // add up to the table's least width, and it scrolls.
+        auto *frozen = page->table()->findChild<QTableWidget *>(u"frozenPart"_s);
+        auto *scrolling = page->table()->findChild<QTableWidget *>(u"scrollingPart"_s);
+        QCOMPARE(frozen->width() + scrolling->horizontalHeader()->length(), 1050);
+        QVERIFY(scrolling->horizontalScrollBar()->maximum() > 0);
+
+        QVERIFY(field(page, 0, Price));
+        QVERIFY(!field(page, 1, Price));
+        QCOMPARE(page->table()->text(1, Price), u"3.14"_s);
+        QVERIFY(field(page, 2, Price));
+        QVERIFY(cell(page, 1, Tags)->findChild<QLabel *>(u"noTags"_s));
+        QCOMPARE(cell(page, 1, Tags)->findChild<QLabel *>(u"noTags"_s)->text(), u"--"_s);
+        QCOMPARE(field(page, 2, Num)->text(), u"2.5"_s);
+
+        // The clear sign empties the field and puts the cursor in it.
+        field(page, 2, Num)->findChild<QAction *>(u"clearField"_s)->trigger();
+        QCOMPARE(field(page, 2, Num)->text(), QString());
+        QCOMPARE(page->state().entryOf(13).num, QString());
+        edit(field(page, 2, Num), u"7"_s);
+        QCOMPARE(page->state().entryOf(13).num, u"7"_s);
+        QTest::mouseClick(button(page, "refresh"), Qt::LeftButton);
+        QCOMPARE(bench_->toasts(), QStringList{u"刷新成功"_s});
+        QTRY_COMPARE(requestsTo(*backend_, allAssetsPath).size(), 2);
+        QTRY_COMPARE(field(page, 2, Num)->text(), u"2.5"_s);
+
+        backend_->replyEnvelopeFor(allAssetsPath, envelope(QJsonArray()));
+        QTest::mouseClick(button(page, "refresh"), Qt::LeftButton);
+        QTRY_COMPARE(page->table()->rowCount(), 0);
+        QCOMPARE(page->table()->emptyText(), u"暂无资产"_s);
+        QCOMPARE(page->state().getMaxTagsLen(), 1);
+        scrolling = page->table()->findChild<QTableWidget *>(u"scrollingPart"_s);
+        QCOMPARE(scrolling->horizontalHeader()->length(), 150 + 100 + 150 + 50);
+    }
+
+    // The header box ticks and clears every row; a row's box ticks that row only.
+    void tickBoxes() {
+        backend_->replyEnvelopeFor(allAssetsPath, envelope(twoAssets()));
+        auto *page = open();
+        QTRY_COMPARE(page->table()->rowCount(), 2);
+        auto *all = page->findChild<QCheckBox *>(u"tickAll"_s);
+        QTest::mouseClick(tick(page, 1), Qt::LeftButton);
+        QVERIFY(tick(page, 1)->isChecked());
+        QVERIFY(!all->isChecked());
+        QTest::mouseClick(all, Qt::LeftButton);
+        QVERIFY(tick(page, 0)->isChecked() && tick(page, 1)->isChecked());
+        QTest::mouseClick(all, Qt::LeftButton);
+        QVERIFY(!tick(page, 0)->isChecked() && !tick(page, 1)->isChecked());
+    }
+
+    // Nothing ticked: tagging and deleting ask for an asset and open nothing; a long press only
+    // shows what a sign does. In the tag drawer "确认" asks for a tag before it asks for an asset.
+    // The chooser shows chosen tags that arrive after it drew.
+    void nothingTicked() {
+        backend_->replyEnvelopeFor(allAssetsPath, envelope(twoAssets()));
+        backend_->replyEnvelopeFor("/api/jizhang/assets/get_tags/11", envelope(QJsonArray()));
+        const QJsonArray children{QJsonObject{{u"id"_s, 4}, {u"name"_s, u"股票"_s}}};
+        backend_->replyEnvelopeFor("/api/jizhang/tags/tree",
+                                   envelope(QJsonArray{QJsonObject{
+                                       {u"id"_s, 1}, {u"name"_s, u"资产类别"_s}, {u"children"_s, children}}}));
+        auto *page = open();
+        QTRY_COMPARE(page->table()->rowCount(), 2);
+        longPress(button(page, "batchDelete"));
+        auto *tooltip = page->findChild<TapTooltip *>();
+        QVERIFY(tooltip->isVisible());
+        QCOMPARE(tooltip->text(), u"批量删除资产"_s);
+        QVERIFY(bench_->toasts().isEmpty());
+
+        QTest::mouseClick(button(page, "batchTag"), Qt::LeftButton);
+        QTest::mouseClick(button(page, "batchDelete"), Qt::LeftButton);
+        QTRY_COMPARE(bench_->toasts(), QStringList(2, u"请至少选择一条资产"_s));
+        QCOMPARE(Registry::find<Toast>().currentSeconds(), 1.0);
+        QVERIFY(!page->drawer());
+        QVERIFY(!bench_->window()->findChild<QWidget *>(u"confirmDialog"_s));
+
+        QTest::mouseClick(tick(page, 0), Qt::LeftButton);
+        QTest::mouseClick(button(page, "batchTag"), Qt::LeftButton);
+        QVERIFY(page->drawer());
+        QCOMPARE(page->state().drawer().mode(), u"tag"_s);
+        page->state().setSelected(0, false);  // under the drawer
+        auto *confirm = page->drawer()->findChild<QPushButton *>(u"confirmTags"_s);
+        QTest::mouseClick(confirm, Qt::LeftButton);
+        QTRY_COMPARE(lastToast(), u"请至少选择一个标签"_s);
+        // An asset's tags that arrive after the chooser drew show as chosen.
+        QTRY_VERIFY(page->chooser() && page->chooser()->findChild<QPushButton *>(u"tagChoice"_s));
+        page->state().drawer().setTagIds({4});
+        QTRY_COMPARE(shownChosen(page), QList<qint64>{4});
+        QCOMPARE(page->chooser()->selectedIdList(), QList<qint64>{4});
+        QTest::mouseClick(confirm, Qt::LeftButton);
+        QTRY_COMPARE(lastToast(), u"请至少选择一条资产"_s);
+        QVERIFY(requestsTo(*backend_, addTagsPath).isEmpty());
+        QVERIFY(page->drawer()->isVisible());
+    }
+
+    // The answer to an asset's tags that comes after the screen closed is dropped: the chosen tags
+    // the app keeps stay as they were.
+    void lateReplyIsDropped() {
+        backend_->replyEnvelopeFor(allAssetsPath, envelope(twoAssets()));
+        backend_->replyEnvelopeFor("/api/jizhang/assets/get_tags/11", envelope(QJsonArray{4, 9}));
+        auto *controller = &Registry::find<AssetManageDrawerController>();
+        QPointer<JizhangAssetManage> page = open();
+        QTRY_COMPARE(page->table()->rowCount(), 2);
+        controller->setTagIds({99});
+        QTest::mouseClick(tick(page, 0), Qt::LeftButton);
+        backend_->answerAfter(300);
+        QTest::mouseClick(button(page, "batchTag"), Qt::LeftButton);
+        QTRY_COMPARE(requestsTo(*backend_, "/api/jizhang/assets/get_tags/11").size(), 1);
+        const QByteArray log = capturedStdout([&] {
+            bench_->navigator().back();
+            QTRY_VERIFY(page.isNull());
+            QTest::qWait(600);
+        });
+        QVERIFY2(replyDropped(log, "JizhangAssetManageState", "/api/jizhang/assets/get_tags/11"), log.constData());
+        QCOMPARE(controller->tagIds(), QList<qint64>{99});
+    }
+
+    // The demo user's account on the real server: the filter rows, tagging through the chooser,
+    // removing a tag by its chip, and the pictures.
+    void filtersAndTagsOnTheServer() {
+        TestServices services;
+        ApiClient api(services.server().port());
+        logInToServer(services, api);
+        const std::string acc = std::to_string(api.get("/jizhang/accounts").at("data").at(0).at("id").get<qint64>());
+        const auto listed = [&](const std::string &path) { return namesOf(api.get(path).at("data")); };
+        JizhangAssetManage *page = open(QString::fromStdString(acc));
+        const QStringList all = listed("/jizhang/assets/bytag/" + acc + "/0");
+        QVERIFY(all.size() >= 2);
+        QTRY_COMPARE(names(page), all);
+
+        auto *roots = page->findChild<QScrollArea *>(u"rootRow"_s);
+        auto *children = page->findChild<QScrollArea *>(u"childRow"_s);
+        const QStringList rootNames = listed("/jizhang/tags/root");
+        QVERIFY(!rootNames.isEmpty());
+        QTRY_COMPARE(buttonTexts(roots), QStringList(rootNames) << u"无标签资产"_s);
+        QCOMPARE(children->height(), 1);
+
+        QTest::qWait(300);
+        saveScreenshot(bench_->window(), u"jizhang_asset_manage"_s);
+
+        // One ticked asset with two tags: the chooser opens with them.
+        const nlohmann::json assets = api.get("/jizhang/assets/bytag/" + acc + "/0").at("data");
+        int tagged = -1;
+        for (int r = 0; r < int(assets.size()) && tagged < 0; ++r)
+            if (assets.at(r).at("tags").size() >= 2)
+                tagged = r;
+        QVERIFY2(tagged >= 0, "the demo account has an asset with two tags");
+        const std::string taggedId = std::to_string(assets.at(tagged).at("id").get<qint64>());
+        const QList<qint64> taggedTags = idsOf(api.get("/jizhang/assets/get_tags/" + taggedId).at("data"));
+        QCOMPARE(taggedTags.size(), qsizetype(assets.at(tagged).at("tags").size()));
+        QTest::mouseClick(tick(page, tagged), Qt::LeftButton);
+        QTest::mouseClick(button(page, "batchTag"), Qt::LeftButton);
+        QTRY_VERIFY(page->chooser() && page->chooser()->findChild<QPushButton *>(u"tagChoice"_s));
+        QTRY_COMPARE(page->chooser()->selectedIdList(), taggedTags);
+        QList<qint64> sortedTags = taggedTags;
+        std::ranges::sort(sortedTags);
+        QTRY_COMPARE(shownChosen(page), sortedTags);
+        QTest::qWait(300);
+        saveScreenshot(bench_->window(), u"jizhang_asset_manage_tags"_s);
+        QTest::mouseClick(page->drawer()->findChild<QPushButton *>(u"cancelTags"_s), Qt::LeftButton);
+        QTRY_VERIFY(!page->drawer());
+
+        // Two ticked: nothing chosen; a tag chosen goes to both.
+        const int other = tagged == 0 ? 1 : 0;
+        QTest::mouseClick(tick(page, other), Qt::LeftButton);
+        QTest::mouseClick(button(page, "batchTag"), Qt::LeftButton);
+        QTRY_VERIFY(page->chooser() && page->chooser()->findChild<QPushButton *>(u"tagChoice"_s));
+        QVERIFY(page->chooser()->selectedIdList().isEmpty());
+        QVERIFY(shownChosen(page).isEmpty());
+        QPushButton *choice = page->chooser()->findChildren<QPushButton *>(u"tagChoice"_s).last();
+        QTest::mouseClick(choice, Qt::LeftButton);
+        const QList<qint64> chosen = page->chooser()->selectedIdList();
+        QCOMPARE(chosen.size(), 1);
+        QTest::mouseClick(page->drawer()->findChild<QPushButton *>(u"confirmTags"_s), Qt::LeftButton);
+        QTRY_COMPARE(lastToast(), u"添加成功"_s);
+        QTRY_VERIFY(!page->drawer());
+        QVERIFY(page->state().changed());
+        const std::string otherId = std::to_string(assets.at(other).at("id").get<qint64>());
+        for (const std::string &id : {taggedId, otherId})
+            QVERIFY(idsOf(api.get("/jizhang/assets/get_tags/" + id).at("data")).contains(chosen.first()));
+
+        // A long press on a chip takes that tag off the asset.
+        const auto tagCount = [&] { return qsizetype(api.get("/jizhang/assets/get_tags/" + otherId).at("data").size()); };
+        const qsizetype before = tagCount();
+        QTRY_COMPARE(chips(page, other).size(), before);
+        QToolButton *chip = chips(page, other).first();
+        QTest::mouseClick(chip, Qt::LeftButton);
+        QCOMPARE(page->findChild<TapTooltip *>()->text(), u"长按移除"_s);
+        QCOMPARE(tagCount(), before);
+        longPress(chip);
+        QTRY_COMPARE(tagCount(), before - 1);
+        QTRY_COMPARE(chips(page, other).size(), before - 1);
+
+        // A real root lists its children and leaves the table as it is.
+        const nlohmann::json firstRoot = api.get("/jizhang/tags/root").at("data").at(0);
+        const std::string rootId = std::to_string(firstRoot.at("id").get<qint64>());
+        const nlohmann::json childTags = api.get("/jizhang/tags/child/" + rootId).at("data");
+        FrozenColumnTable *table = page->table();
+        QTest::mouseClick(filterButton(roots, rootNames.first()), Qt::LeftButton);
+        QVERIFY(filterButton(roots, rootNames.first())->isChecked());
+        QTRY_COMPARE(buttonTexts(children), namesOf(childTags));
+        QCOMPARE(children->height(), 35);
+        QTest::qWait(200);
+        QVERIFY(page->table() == table);  // not redrawn (the old one may be freed: not printed)
+
+        // A child lists its assets; tapped again, it is let go and all are listed.
+        const QString child = QString::fromStdString(childTags.at(0).at("name").get<std::string>());
+        const std::string childId = std::to_string(childTags.at(0).at("id").get<qint64>());
+        QTest::mouseClick(filterButton(children, child), Qt::LeftButton);
+        QTRY_COMPARE(names(page), listed("/jizhang/assets/bytag/" + acc + "/" + childId));
+        QVERIFY(names(page) != all);
+        QTest::mouseClick(filterButton(children, child), Qt::LeftButton);
+        QVERIFY(!filterButton(children, child)->isChecked());
+        QTRY_COMPARE(names(page), all);
+
+        // 无标签资产 empties the child row and lists the untagged assets.
+        QTest::mouseClick(filterButton(roots, u"无标签资产"_s), Qt::LeftButton);
+        QCOMPARE(children->height(), 1);
+        QVERIFY(buttonTexts(children).isEmpty());
+        QTRY_COMPARE(names(page), listed("/jizhang/assets/notag/" + acc));
+        // A refresh keeps the filter but highlights none of the new root buttons.
+        QTest::mouseClick(button(page, "refresh"), Qt::LeftButton);
+        QTRY_COMPARE(names(page), all);
+        QTRY_VERIFY(!filterButton(roots, u"无标签资产"_s)->isChecked());
+        QTRY_VERIFY(!filterButton(roots, rootNames.first())->isChecked());
+    }
+
+    // Saved quantities reach the server; deleting one asset at once, or the ticked ones once
+    // confirmed; the back arrow hands back whether anything changed, leaving otherwise nothing.
+    void savingDeletingAndTheResult() {
+        TestServices services;
+        ApiClient api(services.server().port());
+        logInToServer(services, api);
+        const std::string acc = std::to_string(api.get("/jizhang/accounts").at("data").at(0).at("id").get<qint64>());
+        const QString id = QString::fromStdString(acc);
+        const auto assets = [&] { return api.get("/jizhang/assets/bytag/" + acc + "/0").at("data"); };
+        QList<QVariant> results;
+        const auto opened = [&] {
+            bench_->navigator().toNamed(route, {{u"account_id"_s, id}}, [&](const QVariant &result) { results << result; });
+            return qobject_cast<JizhangAssetManage *>(bench_->navigator().topPage());
+        };
+        const int count = int(assets().size());
+
+        JizhangAssetManage *page = opened();
+        QTRY_COMPARE(page->table()->rowCount(), count);
+        bench_->navigator().back();
+        QTRY_COMPARE(results.size(), 1);
+        QVERIFY(!results.last().isValid());
+        page = opened();
+        QTRY_COMPARE(page->table()->rowCount(), count);
+        QTest::mouseClick(button(page, "appBarBack"), Qt::LeftButton);
+        QTRY_COMPARE(results.size(), 2);
+        QCOMPARE(results.last(), QVariant(false));
+
+        page = opened();
+        QTRY_COMPARE(page->table()->rowCount(), count);
+        const qint64 firstId = assets().at(0).at("id").get<qint64>();
+        edit(field(page, 0, Num), u"321"_s);
+        QTest::mouseClick(button(page, "saveAll"), Qt::LeftButton);
+        QTRY_COMPARE(lastToast(), u"保存成功!"_s);
+        QTRY_COMPARE(QString::fromStdString(assets().at(0).at("num").get<std::string>()).toDouble(), 321.0);
+        QCOMPARE(assets().at(0).at("id").get<qint64>(), firstId);
+        QTRY_COMPARE(field(page, 0, Num)->text(), u"321"_s);
+
+        QToolButton *remove = cell(page, 0, Action)->findChild<QToolButton *>(u"removeAsset"_s);
+        QTest::mouseClick(remove, Qt::LeftButton);
+        QCOMPARE(page->findChild<TapTooltip *>()->text(), u"长按删除资产"_s);
+        QCOMPARE(int(assets().size()), count);
+        longPress(remove);
+        QTRY_COMPARE(int(assets().size()), count - 1);
+        QTRY_COMPARE(page->table()->rowCount(), count - 1);
+
+        QTest::mouseClick(tick(page, 0), Qt::LeftButton);
+        QTest::mouseClick(tick(page, 1), Qt::LeftButton);
+        QTest::mouseClick(button(page, "batchDelete"), Qt::LeftButton);
+        auto *dialog = bench_->window()->findChild<QWidget *>(u"confirmDialog"_s);
+        QVERIFY(dialog);
+        QVERIFY(dialog->findChild<QLabel *>());
+        QStringList texts;
+        for (const QLabel *label : dialog->findChildren<QLabel *>())
+            texts << label->text();
+        QCOMPARE(texts, QStringList({u"删除确认"_s, u"是否确认删除?"_s}));
+        QTest::mouseClick(dialog->findChild<QPushButton *>(u"confirmOk"_s), Qt::LeftButton);
+        QTRY_COMPARE(lastToast(), u"删除成功"_s);
+        QTRY_VERIFY(!bench_->window()->findChild<QWidget *>(u"confirmDialog"_s));
+        QCOMPARE(int(assets().size()), count - 3);
+        QTRY_COMPARE(page->table()->rowCount(), count - 3);
+
+        QTest::mouseClick(button(page, "appBarBack"), Qt::LeftButton);
+        QTRY_COMPARE(results.size(), 3);
+        QCOMPARE(results.last(), QVariant(true));
+    }
+
+    // The floating "+" opens the entry form for the account, the label sign the tag manager;
+    // each opening sets the drawer's mode first.
+    void drawers() {
+        backend_->replyEnvelopeFor(allAssetsPath, envelope(twoAssets()));
+        auto *page = open();
+        Registry::find<AssetManageDrawerController>().setMode(u"tag"_s);
+        QTest::mouseClick(button(page, "addAsset"), Qt::LeftButton);
+        QCOMPARE(page->state().drawer().mode(), u"add"_s);
+        QVERIFY(page->drawer()->findChild<AssetAddForm *>());
+        page->drawer()->close();
+        QTRY_VERIFY(!page->drawer());
+        QTest::mouseClick(button(page, "tagManage"), Qt::LeftButton);
+        QCOMPARE(page->state().drawer().mode(), u"tag_manage"_s);
+        QVERIFY(page->drawer()->findChild<TagManage *>());
+        QVERIFY(!page->drawer()->findChild<AssetAddForm *>());
+    }
+
+private:
+    JizhangAssetManage *open(const QString &accountId = u"5"_s) {
+        bench_->navigator().toNamed(route, {{u"account_id"_s, accountId}});
+        auto *page = qobject_cast<JizhangAssetManage *>(bench_->navigator().topPage());
+        Q_ASSERT(page);
+        return page;
+    }
+
+    void logInToServer(TestServices &services, ApiClient &api) {
+        const nlohmann::json tokens = api.loginBySms(services.dataDir(), "13800000001");
+        token_storage::setTokenInfo(QJsonDocument::fromJson(QByteArray::fromStdString(tokens.dump())).object());
+        Registry::find<HttpService>().init(QString::fromStdString(services.server().baseUrl()) + u"/api"_s);
+    }
+
+    QString lastToast() const {
+        const QStringList shown = bench_->toasts();
+        return shown.isEmpty() ? QString() : shown.last();
+    }
+
+    // The tag ids the chooser shows as chosen, in its order.
+    static QList<qint64> shownChosen(JizhangAssetManage *page) {
+        QList<qint64> ids;
+        for (const QPushButton *choice : page->chooser()->findChildren<QPushButton *>(u"tagChoice"_s))
+            if (choice->property("selected").toBool())
+                ids << choice->property("tagId").toLongLong();
+        std::ranges::sort(ids);
+        return ids;
+    }
+
+    std::unique_ptr<TestResponder> backend_;
+    std::unique_ptr<ZhishuTestBench> bench_;
+};
+
+QTEST_MAIN(TestJizhangAssetManage)
+#include "test_jizhang_asset_manage.moc"
