@@ -132,7 +132,6 @@ QWidget *AccountTagAssetsView::createTagRow(const QString &objectName, QHBoxLayo
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFixedHeight(tagRowHeight);
     // The card's white shows through.
     scroll->viewport()->setAutoFillBackground(false);
