@@ -416,7 +416,7 @@ QWidget *JizhangAssetManage::createTagDrawer() {
     auto *column = new QVBoxLayout(panel);
     column->setContentsMargins(0, 0, 0, 0);
     chooserSlot_ = new QVBoxLayout;
-    column->addLayout(chooserSlot_, 1);
+    column->addLayout(chooserSlot_);
     showChooser();
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -435,6 +435,7 @@ QWidget *JizhangAssetManage::createTagDrawer() {
     buttons->addWidget(cancel);
     buttons->addStretch();
     column->addLayout(buttons);
+    column->addStretch();
     return panel;
 }
 
