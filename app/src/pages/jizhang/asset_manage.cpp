@@ -61,16 +61,22 @@ QPushButton *filterButton(const QString &name, bool selected) {
     button->setCheckable(true);
     button->setChecked(selected);
     button->setFixedHeight(30);
+    button->setMinimumWidth(64);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0 6px; font-size: 12px; font-weight: bold;"
+    button->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; font-size: 12px; font-weight: bold;"
                                          " color: black; background: transparent; border-radius: 4px; }"
                                          "QPushButton:checked { color: white; background: #2196F3; }"));
     return button;
 }
 
+// Later, not at once: the row is redrawn from the clicked handler of one of its buttons.
 void clearLayout(QLayout *layout) {
     while (QLayoutItem *item = layout->takeAt(0)) {
-        delete item->widget();
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
         delete item;
     }
 }
