@@ -5,6 +5,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include "api_client.h"
@@ -17,6 +18,7 @@
 #include "service/out_netword_http_service.h"
 #include "test_services.h"
 #include "test_zhishu_support.h"
+#include "widgets/side_drawer.h"
 #include "widgets/joined_toggle_buttons.h"
 
 using namespace Qt::StringLiterals;
@@ -211,12 +213,19 @@ private Q_SLOTS:
         QTRY_COMPARE(text(form_, "financeName"), name.left(30));
     }
 
+    // A form in a drawer over the window, as the asset management screen shows it, for the picture.
     void entryPicture() {
+        auto *content = new QWidget;
+        auto *layout = new QVBoxLayout(content);
+        layout->setContentsMargins(20, 20, 20, 20);
+        form_ = new AssetAddForm(accountId_, {}, content);
+        layout->addWidget(form_);
+        (new SideDrawer(content, 420, bench_->window(), Qt::RightEdge))->open();
+        QTRY_VERIFY(tagButton(form_, u"股票"_s));
         QTest::mouseClick(tagButton(form_, u"股票"_s), Qt::LeftButton);
         pick(u"贵州茅台"_s);
         QTRY_COMPARE(text(form_, "financeCode"), u"600519"_s);
-        form_->setContentsMargins(20, 20, 20, 20);
-        QTest::qWait(100);
+        QTest::qWait(400);
         saveScreenshot(bench_->window(), u"jizhang_asset_add"_s);
     }
 
@@ -237,7 +246,7 @@ private:
         QTRY_VERIFY(list->count() > 0 && list->isVisible());
         QListWidgetItem *item = list->item(0);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
-        QTRY_COMPARE(bench_->navigator().topPage(), form_.data());
+        QTRY_VERIFY(!qobject_cast<AssetSearch *>(bench_->navigator().topPage()));
     }
 
     // Every asset of the account, with its tags (tag 0 stands for any).

@@ -3,6 +3,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include "api_client.h"
@@ -12,6 +13,7 @@
 #include "repository/token_storage.h"
 #include "test_services.h"
 #include "test_zhishu_support.h"
+#include "widgets/side_drawer.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/swipe_row.h"
 
@@ -215,15 +217,20 @@ private Q_SLOTS:
         addTag("长期持有", root);
         addTag("短线", root);
         addTag("养老", tree().at(0).at("id").get<qint64>());
-        auto *panel = new TagManage;
-        panel->setContentsMargins(20, 20, 20, 20);
-        bench_->navigator().push(panel);
+        // In a drawer over the window, as the bookkeeping screens show it.
+        auto *content = new QWidget;
+        auto *panel = new TagManage(content);
+        (new QVBoxLayout(content))->addWidget(panel);
+        content->layout()->setContentsMargins(20, 20, 20, 20);
+        auto *drawer = new SideDrawer(content, 420, bench_->window(), Qt::RightEdge);
+        drawer->open();
         QTRY_VERIFY(panel->findChild<QListWidget *>(u"userRoots"_s));
         for (QToolButton *arrow : panel->findChildren<QToolButton *>(u"expandTag"_s).mid(0, 1))
             QTest::mouseClick(arrow, Qt::LeftButton);
         QListWidget *list = panel->findChild<QListWidget *>(u"userRoots"_s);
         QTest::mouseClick(list->itemWidget(list->item(0))->findChild<QToolButton *>(u"expandTag"_s), Qt::LeftButton);
-        QTest::qWait(100);
+        rowsNamed<SwipeRow>(panel, "editableTag", u"短线"_s).first()->open();  // its rename and delete shown
+        QTest::qWait(400);  // the drawer has slid in
         saveScreenshot(bench_->window(), u"jizhang_tag_manage"_s);
     }
 

@@ -49,7 +49,6 @@ AssetAddForm::AssetAddForm(QString accountIdText, std::function<void()> onAdded,
     layout->setContentsMargins(0, 0, 0, 0);
 
     auto *content = new QWidget;
-    content->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -91,7 +90,9 @@ AssetAddForm::AssetAddForm(QString accountIdText, std::function<void()> onAdded,
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The drawer's white shows through, whatever the window's colour (setWidget made the content fill).
     scroll_->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
     layout->addWidget(scroll_, 1);
 
     auto *buttons = new QHBoxLayout;

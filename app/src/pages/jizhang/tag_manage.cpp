@@ -79,10 +79,10 @@ TagManage::TagManage(QWidget *parent) : QWidget(parent), state_(new TagManageSta
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The drawer's white shows through, whatever the window's colour.
+    scroll->setWidget(body_);
+    // The drawer's white shows through, whatever the window's colour (setWidget made the body fill).
     scroll->viewport()->setAutoFillBackground(false);
     body_->setAutoFillBackground(false);
-    scroll->setWidget(body_);
     layout->addWidget(scroll);
     new QVBoxLayout(body_);
     // Queued: a drop redraws the list it was dropped on, which must not go while it handles it.
@@ -217,7 +217,11 @@ QWidget *TagManage::userRoots() {
 QWidget *TagManage::editSlid(const QJsonObject &tag) {
     const qint64 id = idOf(tag);
     const QString name = nameOf(tag);
+    // Opaque, as the drawer: the actions lie under it.
     auto *content = new QWidget;
+    QPalette palette = content->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    content->setPalette(palette);
     content->setAutoFillBackground(true);
     auto *layout = new QHBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
