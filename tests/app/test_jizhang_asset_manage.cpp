@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QCheckBox>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -20,6 +21,7 @@
 #include "pages/jizhang/tag_manage.h"
 #include "repository/token_storage.h"
 #include "test_zhishu_support.h"
+#include "widgets/joined_toggle_buttons.h"
 #include "widgets/side_drawer.h"
 #include "widgets/tap_tooltip.h"
 
@@ -501,7 +503,7 @@ private Q_SLOTS:
         backend_->replyEnvelopeFor(allAssetsPath, envelope(twoAssets()));
         auto *page = open();
         Registry::find<AssetManageDrawerController>().setMode(u"tag"_s);
-        QTest::mouseClick(button(page, "addAsset"), Qt::LeftButton);
+        QTest::mouseClick(button(page, "newAsset"), Qt::LeftButton);
         QCOMPARE(page->state().drawer().mode(), u"add"_s);
         QVERIFY(page->drawer()->findChild<AssetAddForm *>());
         page->drawer()->close();
@@ -510,6 +512,42 @@ private Q_SLOTS:
         QCOMPARE(page->state().drawer().mode(), u"tag_manage"_s);
         QVERIFY(page->drawer()->findChild<TagManage *>());
         QVERIFY(!page->drawer()->findChild<AssetAddForm *>());
+    }
+
+    // An asset added in the entry form is listed at once, the form stays open for the next one,
+    // and the back arrow reports the change.
+    void entryFormAddsToTheList() {
+        TestServices services;
+        ApiClient api(services.server().port());
+        logInToServer(services, api);
+        const std::string acc = std::to_string(api.get("/jizhang/accounts").at("data").at(0).at("id").get<qint64>());
+        QList<QVariant> results;
+        bench_->navigator().toNamed(route, {{u"account_id"_s, QString::fromStdString(acc)}},
+                                    [&](const QVariant &result) { results << result; });
+        auto *page = qobject_cast<JizhangAssetManage *>(bench_->navigator().topPage());
+        const int count = int(api.get("/jizhang/assets/bytag/" + acc + "/0").at("data").size());
+        QTRY_COMPARE(page->table()->rowCount(), count);
+
+        QTest::mouseClick(button(page, "newAsset"), Qt::LeftButton);
+        auto *form = page->drawer()->findChild<AssetAddForm *>();
+        for (QAbstractButton *kind : form->findChild<JoinedToggleButtons *>(u"assetKind"_s)->findChildren<QAbstractButton *>())
+            if (kind->text() == u"其他资产"_s)
+                QTest::mouseClick(kind, Qt::LeftButton);
+        for (const auto &[name, value] : {std::pair{"otherName", u"字画"_s}, std::pair{"otherPrice", u"8000"_s},
+                                          std::pair{"assetNum", u"2"_s}}) {
+            auto *edit = form->findChild<QLineEdit *>(QString::fromLatin1(name));
+            edit->clear();
+            QInputMethodEvent typed;
+            typed.setCommitString(value);
+            QCoreApplication::sendEvent(edit, &typed);
+        }
+        QTest::mouseClick(form->findChild<QAbstractButton *>(u"addAsset"_s), Qt::LeftButton);
+        QTRY_COMPARE(page->table()->rowCount(), count + 1);
+        QVERIFY(names(page).contains(u"字画"_s));
+        QVERIFY(page->drawer() && page->drawer()->isVisible());
+        QVERIFY(page->state().changed());
+        QTest::mouseClick(button(page, "appBarBack"), Qt::LeftButton);
+        QTRY_COMPARE(results, QList<QVariant>{true});
     }
 
 private:

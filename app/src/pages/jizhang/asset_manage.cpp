@@ -109,7 +109,7 @@ JizhangAssetManage::JizhangAssetManage(const QString &accountId, QWidget *parent
     outer->addWidget(bottomBar_);
 
     add_ = new QToolButton(this);
-    add_->setObjectName(QStringLiteral("addAsset"));
+    add_->setObjectName(QStringLiteral("newAsset"));
     add_->setIcon(icon(IconKind::Add, 28, Qt::white));
     add_->setIconSize(QSize(28, 28));
     add_->setFixedSize(addButtonSize, addButtonSize);
