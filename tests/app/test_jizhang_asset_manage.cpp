@@ -283,14 +283,14 @@ private Q_SLOTS:
         QTest::mouseClick(tick(page, 0), Qt::LeftButton);
         QTest::mouseClick(button(page, "batchTag"), Qt::LeftButton);
         QVERIFY(page->drawer());
-        QCOMPARE(page->state().drawer().mode(), u"tag"_s);
+        QCOMPARE(page->state().drawerController().mode(), u"tag"_s);
         page->state().setSelected(0, false);  // under the drawer
         auto *confirm = page->drawer()->findChild<QPushButton *>(u"confirmTags"_s);
         QTest::mouseClick(confirm, Qt::LeftButton);
         QTRY_COMPARE(lastToast(), u"请至少选择一个标签"_s);
         // An asset's tags that arrive after the chooser drew show as chosen.
         QTRY_VERIFY(page->chooser() && page->chooser()->findChild<QPushButton *>(u"tagChoice"_s));
-        page->state().drawer().setTagIds({4});
+        page->state().drawerController().setTagIds({4});
         QTRY_COMPARE(shownChosen(page), QList<qint64>{4});
         QCOMPARE(page->chooser()->selectedIdList(), QList<qint64>{4});
         QTest::mouseClick(confirm, Qt::LeftButton);
@@ -504,12 +504,12 @@ private Q_SLOTS:
         auto *page = open();
         Registry::find<AssetManageDrawerController>().setMode(u"tag"_s);
         QTest::mouseClick(button(page, "newAsset"), Qt::LeftButton);
-        QCOMPARE(page->state().drawer().mode(), u"add"_s);
+        QCOMPARE(page->state().drawerController().mode(), u"add"_s);
         QVERIFY(page->drawer()->findChild<AssetAddForm *>());
         page->drawer()->close();
         QTRY_VERIFY(!page->drawer());
         QTest::mouseClick(button(page, "tagManage"), Qt::LeftButton);
-        QCOMPARE(page->state().drawer().mode(), u"tag_manage"_s);
+        QCOMPARE(page->state().drawerController().mode(), u"tag_manage"_s);
         QVERIFY(page->drawer()->findChild<TagManage *>());
         QVERIFY(!page->drawer()->findChild<AssetAddForm *>());
     }

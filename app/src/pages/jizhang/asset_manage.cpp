@@ -126,7 +126,7 @@ JizhangAssetManage::JizhangAssetManage(const QString &accountId, QWidget *parent
         if (drawer_)
             drawer_->close();
     });
-    connect(&state_->drawer(), &AssetManageDrawerController::tagIdsChanged, this, &JizhangAssetManage::showChooser);
+    connect(&state_->drawerController(), &AssetManageDrawerController::tagIdsChanged, this, &JizhangAssetManage::showChooser);
     redrawChildren();
     createAssetTable();
     state_->refreshAll();
@@ -445,13 +445,14 @@ QWidget *JizhangAssetManage::createTagDrawer() {
     return panel;
 }
 
-// The chooser over the controller's chosen ids; made anew when the list is replaced (an asset's
-// tags arrived), so that it shows them.
+// The chooser over the controller's chosen ids. When the list is replaced (an asset's tags
+// arrived) after the chooser drew, it is made anew to show them; one still waiting for its tree
+// shows the list as it is when the tree comes.
 void JizhangAssetManage::showChooser() {
-    if (!chooserSlot_)
+    if (!chooserSlot_ || (chooser_ && chooser_->tree().isEmpty()))
         return;
     delete chooser_;
-    chooser_ = new TagChoose(state_->drawer().tagIdList());
+    chooser_ = new TagChoose(state_->drawerController().tagIdList());
     chooserSlot_->addWidget(chooser_);
 }
 

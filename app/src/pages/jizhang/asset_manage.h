@@ -8,7 +8,7 @@ class FrozenColumnTable;
 class JizhangAssetManageState;
 class QCheckBox;
 class QHBoxLayout;
-class QLineEdit;
+class QJsonArray;
 class QScrollArea;
 class QToolButton;
 class QVBoxLayout;

@@ -81,7 +81,7 @@ public:
     [[nodiscard]] const QList<Tag> &rootTags() const { return rootTags_; }
     [[nodiscard]] const QList<Tag> &childTags() const { return childTags_; }
     [[nodiscard]] bool changed() const { return changed_; }
-    [[nodiscard]] AssetManageDrawerController &drawer() const { return *drawer_; }
+    [[nodiscard]] AssetManageDrawerController &drawerController() const { return *drawer_; }
 
 Q_SIGNALS:
     void rootTagsChanged();
