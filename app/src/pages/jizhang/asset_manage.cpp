@@ -217,9 +217,11 @@ void JizhangAssetManage::createAssetTable() {
     const QList<QJsonObject> &assets = state_->assets();
     QList<QList<FrozenColumnTable::Cell>> rows;
     for (const QJsonObject &asset : assets) {
-        const bool userPriced = asset.value(QStringLiteral("item_type")).toInt() == 0;
-        const QString price = StringUtils::removeZeroForDecimal(zhishu::valueText(asset.value(QStringLiteral("price"))));
-        rows.append({{}, {asset.value(QStringLiteral("name")).toString()}, {}, {}, {userPriced ? QString() : price}, {}});
+        // A price the system updates is plain text; the others get a field below.
+        const QString price = JizhangAssetManageState::userPriced(asset)
+                                  ? QString()
+                                  : StringUtils::removeZeroForDecimal(zhishu::valueText(asset.value(QStringLiteral("price"))));
+        rows.append({{}, {asset.value(QStringLiteral("name")).toString()}, {}, {}, {price}, {}});
     }
     table->setRows(rows);
     for (qsizetype r = 0; r < assets.size(); ++r) {
@@ -233,7 +235,7 @@ void JizhangAssetManage::createAssetTable() {
         table->setCellWidget(row, TickColumn, cellBox(tick));
         table->setCellWidget(row, NumColumn, createField(id, false));
         table->setCellWidget(row, TagsColumn, createTagChips(id, asset.value(QStringLiteral("tags")).toArray()));
-        if (asset.value(QStringLiteral("item_type")).toInt() == 0)
+        if (JizhangAssetManageState::userPriced(asset))
             table->setCellWidget(row, PriceColumn, createField(id, true));
         QToolButton *remove = signButton(QStringLiteral("removeAsset"), icon(IconKind::Remove, 20, red), 20);
         connect(remove, &QToolButton::clicked, this, [this, remove] { showTip(QStringLiteral("长按删除资产"), remove); });
@@ -243,8 +245,10 @@ void JizhangAssetManage::createAssetTable() {
     table->setHeadingWidget(TickColumn, createHeaderTickBox());
     table->setHeadingWidget(PriceColumn, createPriceHeading());
 
-    if (table_)
+    if (table_) {
+        table_->hide();
         table_->deleteLater();
+    }
     table_ = table;
     tableSlot_->addWidget(table_);
     redrawSelection();

@@ -51,6 +51,10 @@ std::optional<QString> entryError(const SaveEntry &entry) {
 JizhangAssetManageState::JizhangAssetManageState(QString accountId, QObject *parent)
     : QObject(parent), accountId_(std::move(accountId)), drawer_(&Registry::find<AssetManageDrawerController>()) {}
 
+bool JizhangAssetManageState::userPriced(const QJsonObject &asset) {
+    return asset.value(QStringLiteral("item_type")).toInt() == 0;
+}
+
 void JizhangAssetManageState::refreshAll() {
     _loadRootTags();
     _loadAllAssets();
@@ -185,8 +189,8 @@ QCoro::Task<> JizhangAssetManageState::saveAll() {
     QList<SaveEntry> entries;
     for (const QJsonObject &asset : assets_) {
         const EditEntry &edited = entryOf(idOf(asset));
-        const bool userPriced = asset.value(QStringLiteral("item_type")).toInt() == 0;
-        entries.append({edited.id, edited.num, userPriced ? QJsonValue(edited.price) : asset.value(QStringLiteral("price"))});
+        entries.append({edited.id, edited.num,
+                        userPriced(asset) ? QJsonValue(edited.price) : asset.value(QStringLiteral("price"))});
     }
     QJsonArray body;
     for (const SaveEntry &entry : entries) {

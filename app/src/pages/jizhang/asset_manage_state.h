@@ -36,6 +36,9 @@ public:
 
     explicit JizhangAssetManageState(QString accountId, QObject *parent = nullptr);
 
+    // An asset whose price the user enters (item_type 0), not one the price update keeps.
+    static bool userPriced(const QJsonObject &asset);
+
     // Root tags and all assets again; the selections and the child row stay as they are.
     void refreshAll();
     QCoro::Task<> _loadRootTags();
