@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include "api_client.h"
+#include "http_client.h"
 #include "pages/asset_search.h"
 #include "pages/jizhang/asset_add_form.h"
 #include "pages/jizhang/asset_add_form_state.h"
@@ -206,11 +207,46 @@ private Q_SLOTS:
         }
     }
 
-    // A picked name longer than 30 characters is cut to its first 30.
-    void longNameIsCut() {
+    // A picked name longer than 30 characters is cut to its first 30; a security the market has no
+    // price for changes nothing.
+    void takingAPick() {
         const QString name = QString(35, u'名');
         form_->state().takePick(QJsonObject{{u"QuoteID"_s, u"1.600519"_s}, {u"Name"_s, name}, {u"Code"_s, u"600519"_s}});
         QTRY_COMPARE(text(form_, "financeName"), name.left(30));
+        const QString price = text(form_, "financePrice");
+        const nlohmann::json fault{{"path", "/api/qt/stock/get"}, {"kind", "http500"}, {"ms", 1}, {"count", 1}};
+        QCOMPARE(HttpClient(services_->marketsim().port()).post("/_sim/faults", fault.dump()).status, 200);
+        form_->state().takePick(QJsonObject{{u"QuoteID"_s, u"0.000001"_s}, {u"Name"_s, u"平安银行"_s}, {u"Code"_s, u"000001"_s}});
+        QTRY_COMPARE(bench_->toasts(), QStringList{u"获取资产价格错误"_s});
+        QCOMPARE(text(form_, "financeName"), name.left(30));
+        QCOMPARE(text(form_, "financeCode"), u"600519"_s);
+        QCOMPARE(text(form_, "financePrice"), price);
+    }
+
+    // The server refuses an add to merged accounts: its message shows, and the form keeps all.
+    void refusedAddKeepsTheForm() {
+        const json other = api_->post("/jizhang/accounts/add", {{"name", "另一账户"},
+                                                                {"init_amount", "0"},
+                                                                {"init_amount_date", "2024-01-02"},
+                                                                {"init_currency", "CNY"}});
+        const QString merged = accountId_ + u',' + QString::number(other.at("data").at("id").get<qint64>());
+        auto *form = new AssetAddForm(merged, [this] { ++added_; }, bench_->window());
+        form->setGeometry(bench_->window()->rect());
+        form->show();
+        QTRY_VERIFY(tagButton(form, u"现金"_s));
+        chooseKindOf(form, u"其他资产"_s);  // resets the form: before the tag
+        QTest::mouseClick(tagButton(form, u"现金"_s), Qt::LeftButton);
+        retype(form, "otherName", u"定期存款"_s);
+        retype(form, "otherPrice", u"20000"_s);
+        retype(form, "assetNum", u"2"_s);
+        click(form, "addAsset");
+        QTRY_COMPARE(bench_->toasts(), QStringList{u"请在单个账户中添加资产"_s});
+        QTest::qWait(200);
+        QCOMPARE(added_, 0);
+        QCOMPARE(text(form, "otherName"), u"定期存款"_s);
+        QCOMPARE(text(form, "otherPrice"), u"20000"_s);
+        QCOMPARE(text(form, "assetNum"), u"2"_s);
+        QVERIFY(tagButton(form, u"现金"_s)->property("selected").toBool());
     }
 
     // A form in a drawer over the window, as the asset management screen shows it, for the picture.
@@ -230,8 +266,9 @@ private Q_SLOTS:
     }
 
 private:
-    void chooseKind(const QString &name) {
-        for (QAbstractButton *button : form_->findChild<JoinedToggleButtons *>(u"assetKind"_s)->findChildren<QAbstractButton *>())
+    void chooseKind(const QString &name) { chooseKindOf(form_, name); }
+    static void chooseKindOf(QWidget *form, const QString &name) {
+        for (QAbstractButton *button : form->findChild<JoinedToggleButtons *>(u"assetKind"_s)->findChildren<QAbstractButton *>())
             if (button->text() == name)
                 QTest::mouseClick(button, Qt::LeftButton);
     }
