@@ -299,6 +299,26 @@ private Q_SLOTS:
         QVERIFY(page->drawer()->isVisible());
     }
 
+    // A refused delete shows the server's message and leaves the dialog, the list and the result
+    // as they were.
+    void refusedDeleteChangesNothing() {
+        backend_->replyEnvelopeFor(allAssetsPath, envelope(twoAssets()));
+        backend_->replyEnvelopeFor("/api/jizhang/assets/del/5", R"({"code":404,"message":"资产不存在"})");
+        auto *page = open();
+        QTRY_COMPARE(page->table()->rowCount(), 2);
+        QTest::mouseClick(tick(page, 1), Qt::LeftButton);
+        QTest::mouseClick(button(page, "batchDelete"), Qt::LeftButton);
+        auto *dialog = bench_->window()->findChild<QWidget *>(u"confirmDialog"_s);
+        QTest::mouseClick(dialog->findChild<QPushButton *>(u"confirmOk"_s), Qt::LeftButton);
+        QTRY_COMPARE(bench_->toasts(), QStringList{u"资产不存在"_s});
+        QCOMPARE(QJsonDocument::fromJson(requestsTo(*backend_, "/api/jizhang/assets/del/5").first().body).array(),
+                 QJsonArray{12});
+        QTest::qWait(200);
+        QVERIFY(bench_->window()->findChild<QWidget *>(u"confirmDialog"_s));
+        QCOMPARE(requestsTo(*backend_, allAssetsPath).size(), 1);
+        QVERIFY(!page->state().changed());
+    }
+
     // The answer to an asset's tags that comes after the screen closed is dropped: the chosen tags
     // the app keeps stay as they were.
     void lateReplyIsDropped() {
