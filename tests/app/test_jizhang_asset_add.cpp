@@ -223,6 +223,46 @@ private Q_SLOTS:
         QCOMPARE(text(form_, "financePrice"), price);
     }
 
+    void latePickIsDropped_data() {
+        QTest::addColumn<QString>("then");  // done while the first pick's price is on its way
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("quote");  // of the picked record, "" for none
+        QTest::addColumn<int>("itemType");
+        QTest::newRow("other kind chosen") << u"kind"_s << QString() << u"-"_s << QString() << 0;
+        QTest::newRow("form reset") << u"reset"_s << QString() << AssetAddFormState::placeholder << QString() << 1;
+        QTest::newRow("newer pick") << u"pick"_s << u"平安银行"_s << u"000001"_s << u"0.000001"_s << 1;
+    }
+
+    // A pick whose price answers after the form moved on fills nothing: the security never goes
+    // with an asset of the other kind, a reset form stays empty, and a newer pick stays.
+    void latePickIsDropped() {
+        QFETCH(QString, then);
+        QFETCH(QString, name);
+        QFETCH(QString, code);
+        QFETCH(QString, quote);
+        QFETCH(int, itemType);
+        const json slow{{"path", "/api/qt/stock/get"}, {"kind", "slow"}, {"ms", 800}, {"count", 1}};
+        QCOMPARE(HttpClient(services_->marketsim().port()).post("/_sim/faults", slow.dump()).status, 200);
+        AssetAddFormState &state = form_->state();
+        state.takePick(QJsonObject{{u"QuoteID"_s, u"1.600519"_s}, {u"Name"_s, u"贵州茅台"_s}, {u"Code"_s, u"600519"_s}});
+        QTest::qWait(100);
+        if (then == u"kind"_s)
+            chooseKind(u"其他资产"_s);
+        else if (then == u"reset"_s)
+            state.reset();
+        else
+            state.takePick(QJsonObject{{u"QuoteID"_s, u"0.000001"_s}, {u"Name"_s, u"平安银行"_s}, {u"Code"_s, u"000001"_s}});
+        QTest::qWait(1200);
+        QCOMPARE(state.name(), name);
+        QCOMPARE(state.code(), code);
+        QCOMPARE(state.picked().value(u"QuoteID"_s).toString(), quote);
+        const QJsonObject record = state.creationRecord();
+        QCOMPARE(record.value(u"item_type"_s).toInt(), itemType);
+        QCOMPARE(record.value(u"s_code"_s).toString(), code);
+        QVERIFY(bench_->toasts().isEmpty());
+    }
+
     // The server refuses an add to merged accounts: its message shows, and the form keeps all.
     void refusedAddKeepsTheForm() {
         const json other = api_->post("/jizhang/accounts/add", {{"name", "另一账户"},
@@ -251,6 +291,7 @@ private Q_SLOTS:
 
     // A form in a drawer over the window, as the asset management screen shows it, for the picture.
     void entryPicture() {
+        form_->hide();  // the page under the drawer: the picture shows the drawer's form alone
         auto *content = new QWidget;
         auto *layout = new QVBoxLayout(content);
         layout->setContentsMargins(20, 20, 20, 20);
