@@ -127,6 +127,25 @@ QList<qint64> idsOf(const nlohmann::json &ids) {
     return result;
 }
 
+// The path of the latest asset list asked for from request `from` on; empty for none.
+QByteArray lastListPath(const TestResponder &responder, qsizetype from = 0) {
+    for (qsizetype i = responder.requests.size() - 1; i >= from; --i) {
+        const QByteArray path = responder.requests[i].target.split('?').first();
+        if (path.startsWith("/api/jizhang/assets/bytag/") || path.startsWith("/api/jizhang/assets/notag/"))
+            return path;
+    }
+    return {};
+}
+
+QString checkedText(QWidget *row) {
+    for (const QPushButton *button : row->findChildren<QPushButton *>(u"filterTag"_s))
+        if (button->isChecked())
+            return button->text();
+    return {};
+}
+
+QJsonObject tagRecord(qint64 id, const QString &name) { return {{u"id"_s, id}, {u"name"_s, name}}; }
+
 }  // namespace
 
 class TestJizhangAssetManage : public QObject {
@@ -339,6 +358,147 @@ private Q_SLOTS:
         });
         QVERIFY2(replyDropped(log, "JizhangAssetManageState", "/api/jizhang/assets/get_tags/11"), log.constData());
         QCOMPARE(controller->tagIds(), QList<qint64>{99});
+    }
+
+    // Tags of one ticked asset that arrive after the drawer was opened again for two are not
+    // taken as chosen: "确认" would put the first asset's tags on both.
+    void tagsOfAnEarlierOpeningAreDropped() {
+        backend_->replyEnvelopeFor(allAssetsPath, envelope(twoAssets()));
+        backend_->replyEnvelopeFor("/api/jizhang/assets/get_tags/11", envelope(QJsonArray{4, 9}));
+        auto *controller = &Registry::find<AssetManageDrawerController>();
+        auto *page = open();
+        QTRY_COMPARE(page->table()->rowCount(), 2);
+        QTest::mouseClick(tick(page, 0), Qt::LeftButton);
+        backend_->answerAfter(400);
+        QTest::mouseClick(button(page, "batchTag"), Qt::LeftButton);
+        QTRY_COMPARE(requestsTo(*backend_, "/api/jizhang/assets/get_tags/11").size(), 1);
+        backend_->answerAfter(0);
+        QTest::mouseClick(page->drawer()->findChild<QPushButton *>(u"cancelTags"_s), Qt::LeftButton);
+        QTRY_VERIFY(!page->drawer());
+        QTest::mouseClick(tick(page, 1), Qt::LeftButton);
+        QTest::mouseClick(button(page, "batchTag"), Qt::LeftButton);
+        QVERIFY(controller->tagIds().isEmpty());
+        QTest::qWait(700);
+        QCOMPARE(controller->tagIds(), QList<qint64>());
+        QTRY_VERIFY(page->chooser());
+        QVERIFY(page->chooser()->selectedIdList().isEmpty());
+        QTest::mouseClick(page->drawer()->findChild<QPushButton *>(u"confirmTags"_s), Qt::LeftButton);
+        QTRY_COMPARE(lastToast(), u"请至少选择一个标签"_s);
+        QVERIFY(requestsTo(*backend_, addTagsPath).isEmpty());
+    }
+
+    // Replies for a filter the user has left are dropped: the list of a refresh that answers after
+    // 无标签资产 was tapped, and the children of a root left for 无标签资产.
+    void repliesOfALeftFilterAreDropped() {
+        backend_->replyEnvelopeFor(allAssetsPath, envelope(twoAssets()));
+        backend_->replyEnvelopeFor("/api/jizhang/tags/root", envelope(QJsonArray{tagRecord(1, u"资产类别"_s)}));
+        backend_->replyEnvelopeFor("/api/jizhang/tags/child/1", envelope(QJsonArray{tagRecord(4, u"股票"_s)}));
+        backend_->replyEnvelopeFor("/api/jizhang/assets/notag/5", envelope(QJsonArray{twoAssets()[1]}));
+        auto *page = open();
+        auto *roots = page->findChild<QScrollArea *>(u"rootRow"_s);
+        auto *children = page->findChild<QScrollArea *>(u"childRow"_s);
+        QTRY_COMPARE(page->table()->rowCount(), 2);
+        QTRY_COMPARE(buttonTexts(roots), QStringList({u"资产类别"_s, u"无标签资产"_s}));
+
+        backend_->answerAfter(400);
+        QTest::mouseClick(button(page, "refresh"), Qt::LeftButton);
+        QTRY_COMPARE(requestsTo(*backend_, allAssetsPath).size(), 2);
+        backend_->answerAfter(0);
+        QTest::mouseClick(filterButton(roots, u"无标签资产"_s), Qt::LeftButton);
+        QTRY_COMPARE(names(page), QStringList{u"沪深300ETF"_s});
+        QTest::qWait(700);
+        QCOMPARE(names(page), QStringList{u"沪深300ETF"_s});
+
+        backend_->answerAfter(400);
+        QTest::mouseClick(filterButton(roots, u"资产类别"_s), Qt::LeftButton);
+        QTRY_COMPARE(requestsTo(*backend_, "/api/jizhang/tags/child/1").size(), 1);
+        backend_->answerAfter(0);
+        QTest::mouseClick(filterButton(roots, u"无标签资产"_s), Qt::LeftButton);
+        QTest::qWait(700);
+        QVERIFY(buttonTexts(children).isEmpty());
+        QCOMPARE(children->height(), 1);
+    }
+
+    void tagManagerClosing_data() {
+        QTest::addColumn<bool>("leaveRoot");  // 无标签资产 tapped after the child was chosen
+        QTest::addColumn<QJsonArray>("rootsAfter");
+        QTest::addColumn<QJsonArray>("childrenAfter");
+        QTest::addColumn<QStringList>("childRow");
+        QTest::addColumn<QString>("checkedChild");
+        QTest::addColumn<QByteArray>("listPath");   // asked for as the drawer closes
+        QTest::addColumn<QByteArray>("savedPath");  // after 资产类别 (when there) and a save
+        const QJsonArray kinds{tagRecord(1, u"资产类别"_s)};
+        const QJsonArray both{tagRecord(4, u"股票"_s), tagRecord(5, u"债券"_s)};
+        const QJsonArray bonds{tagRecord(5, u"债券"_s)};
+        const QByteArray stocks = "/api/jizhang/assets/bytag/5/4";
+        const QByteArray untagged = "/api/jizhang/assets/notag/5";
+        QTest::newRow("selected child deleted") << false << kinds << bonds << QStringList{u"债券"_s} << QString()
+                                                << allAssetsPath << allAssetsPath;
+        QTest::newRow("selected child kept") << false << kinds << both << QStringList({u"股票"_s, u"债券"_s})
+                                             << u"股票"_s << stocks << stocks;
+        QTest::newRow("selected root deleted") << false << QJsonArray() << QJsonArray() << QStringList() << QString()
+                                               << allAssetsPath << allAssetsPath;
+        QTest::newRow("child of a root left deleted") << true << kinds << bonds << QStringList() << QString()
+                                                      << untagged << allAssetsPath;
+    }
+
+    // Closing the tag manager loads both filter rows again: a selected child (or root) deleted in
+    // it is let go, so the list, and every list after a change, asks for a tag that exists.
+    void tagManagerClosing() {
+        QFETCH(bool, leaveRoot);
+        QFETCH(QJsonArray, rootsAfter);
+        QFETCH(QJsonArray, childrenAfter);
+        QFETCH(QStringList, childRow);
+        QFETCH(QString, checkedChild);
+        QFETCH(QByteArray, listPath);
+        QFETCH(QByteArray, savedPath);
+        const QByteArray stocksPath = "/api/jizhang/assets/bytag/5/4";
+        const QByteArray gone = R"({"code":404,"message":"标签不存在"})";
+        backend_->replyEnvelopeFor(allAssetsPath, envelope(twoAssets()));
+        backend_->replyEnvelopeFor("/api/jizhang/tags/root", envelope(QJsonArray{tagRecord(1, u"资产类别"_s)}));
+        backend_->replyEnvelopeFor("/api/jizhang/tags/child/1",
+                                   envelope(QJsonArray{tagRecord(4, u"股票"_s), tagRecord(5, u"债券"_s)}));
+        backend_->replyEnvelopeFor(stocksPath, envelope(QJsonArray{twoAssets()[0]}));
+        backend_->replyEnvelopeFor("/api/jizhang/assets/notag/5", envelope(QJsonArray{twoAssets()[1]}));
+        auto *page = open();
+        auto *roots = page->findChild<QScrollArea *>(u"rootRow"_s);
+        auto *children = page->findChild<QScrollArea *>(u"childRow"_s);
+        QTRY_VERIFY(filterButton(roots, u"资产类别"_s));
+        QTest::mouseClick(filterButton(roots, u"资产类别"_s), Qt::LeftButton);
+        QTRY_VERIFY(filterButton(children, u"股票"_s));
+        QTest::mouseClick(filterButton(children, u"股票"_s), Qt::LeftButton);
+        QTRY_COMPARE(names(page), QStringList{u"自住房产"_s});
+        if (leaveRoot) {
+            QTest::mouseClick(filterButton(roots, u"无标签资产"_s), Qt::LeftButton);
+            QTRY_COMPARE(names(page), QStringList{u"沪深300ETF"_s});
+        }
+
+        // What the tag manager did, as the server now answers.
+        backend_->replyEnvelopeFor("/api/jizhang/tags/root", envelope(rootsAfter));
+        backend_->replyEnvelopeFor("/api/jizhang/tags/child/1", rootsAfter.isEmpty() ? gone : envelope(childrenAfter));
+        if (!childrenAfter.contains(tagRecord(4, u"股票"_s)))
+            backend_->replyEnvelopeFor(stocksPath, gone);
+        QTest::mouseClick(button(page, "tagManage"), Qt::LeftButton);
+        QVERIFY(page->drawer()->findChild<TagManage *>());
+        const qsizetype before = backend_->requests.size();
+        page->drawer()->close();
+        QTRY_VERIFY(!page->drawer());
+        QTRY_COMPARE(lastListPath(*backend_, before), listPath);
+        QTRY_COMPARE(buttonTexts(children), childRow);
+        QCOMPARE(checkedText(children), checkedChild);
+        QTest::qWait(200);
+        QVERIFY(!bench_->toasts().contains(u"标签不存在"_s));
+
+        if (QPushButton *kindsRoot = filterButton(roots, u"资产类别"_s)) {
+            QTest::mouseClick(kindsRoot, Qt::LeftButton);
+            QTRY_VERIFY(filterButton(roots, u"资产类别"_s)->isChecked());
+        }
+        const qsizetype saved = backend_->requests.size();
+        QTest::mouseClick(button(page, "saveAll"), Qt::LeftButton);
+        QTRY_COMPARE(lastToast(), u"保存成功!"_s);
+        QTRY_COMPARE(lastListPath(*backend_, saved), savedPath);
+        QTest::qWait(200);
+        QVERIFY(!bench_->toasts().contains(u"标签不存在"_s));
     }
 
     // The demo user's account on the real server: the filter rows, tagging through the chooser,

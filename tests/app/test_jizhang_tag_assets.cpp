@@ -242,6 +242,32 @@ private Q_SLOTS:
         QVERIFY(showsNoData(view));
     }
 
+    // The tree comes back empty while a root's groups and a child's assets are on their way: the
+    // view empties, and the replies, which belong to no root now, are dropped.
+    void emptyTreeDropsRepliesInFlight() {
+        backend_->replyEnvelopeFor(groupPath, envelope(QJsonArray{group(u"股票"_s, 1)}));
+        backend_->replyEnvelopeFor(stocksPath, envelope(QJsonArray{asset(u"贵州茅台"_s, 100, u"CNY"_s, 1)}));
+        AccountTagAssetsView *view = open();
+        QTRY_COMPARE(shownRows(view).size(), 1);
+        tap(view, "rootRow", u"空根"_s);
+        QTRY_VERIFY(showsNoData(view));
+        backend_->answerAfter(400);
+        tap(view, "rootRow", u"资产类别"_s);
+        QTRY_COMPARE(backend_->count(groupPath), 2);
+        QTRY_COMPARE(backend_->count(stocksPath), 2);
+        backend_->answerAfter(0);
+        backend_->replyEnvelopeFor(treePath, envelope(QJsonArray()));
+        view->state().loadTagsData();
+        QTRY_VERIFY(texts(view, "rootRow").isEmpty());
+        QTest::qWait(600);
+        QCOMPARE(view->state().selectedRoot(), -1);
+        QVERIFY(view->state().rows().isEmpty());
+        QVERIFY(view->state().groups().isEmpty());
+        QVERIFY(texts(view, "childRow").isEmpty());
+        QVERIFY(view->ring()->sections().isEmpty());
+        QVERIFY(showsNoData(view));
+    }
+
     void closingWhileLoadingDropsTheReply() {
         backend_->answerAfter(300);
         QPointer<QWidget> view = open();

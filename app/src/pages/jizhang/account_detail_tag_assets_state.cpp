@@ -37,6 +37,13 @@ QCoro::Task<> AccountTagAssetsViewState::loadTagsData() {
     }
     roots_ = tree;
     if (roots_.isEmpty()) {
+        // Nothing to choose: what the old tree showed goes, and replies still on their way for it
+        // find no chosen root and are dropped.
+        selectedRoot_ = -1;
+        selectedChild_ = -1;
+        children_.clear();
+        groups_.clear();
+        rows_.clear();
         Q_EMIT changed();
         co_return;
     }
@@ -127,9 +134,9 @@ QString AccountTagAssetsViewState::groupLabel(const QJsonObject &group) {
 }
 
 qint64 AccountTagAssetsViewState::selectedRootId() const {
-    return selectedRoot_ < 0 ? -1 : idOf(roots_[selectedRoot_]);
+    return selectedRoot_ < 0 || selectedRoot_ >= roots_.size() ? -1 : idOf(roots_[selectedRoot_]);
 }
 
 qint64 AccountTagAssetsViewState::selectedChildId() const {
-    return selectedChild_ < 0 ? -1 : idOf(children_[selectedChild_]);
+    return selectedChild_ < 0 || selectedChild_ >= children_.size() ? -1 : idOf(children_[selectedChild_]);
 }

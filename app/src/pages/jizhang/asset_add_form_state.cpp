@@ -69,13 +69,17 @@ void AssetAddFormState::reset() {
     }
     num_ = QStringLiteral("1");
     picked_ = {};
+    ++picks_;
     Q_EMIT tagsReset();
     Q_EMIT changed();
 }
 
 QCoro::Task<> AssetAddFormState::takePick(QJsonObject record) {
     const QString secid = record.value(QStringLiteral("QuoteID")).toString();
+    const quint64 pick = ++picks_;
     const QString price = co_await guarded(this, [&] { return query_finance_item_price(secid); });
+    if (pick != picks_ || kind_ != Finance)
+        co_return;
     if (price.isEmpty()) {
         showToastForAllPlatform(QStringLiteral("获取资产价格错误"), 2);
         co_return;

@@ -45,7 +45,8 @@ public:
     void setCurrency(const QString &code);
 
     // Looks up the picked security's price and takes the security into the form; a price that
-    // cannot be had is said in a toast and changes nothing.
+    // cannot be had is said in a toast and changes nothing. A look-up that answers after the form
+    // was reset (another kind chosen, an add) or a newer pick is dropped.
     QCoro::Task<> takePick(QJsonObject record);
 
     [[nodiscard]] Refusals check() const;
@@ -75,4 +76,5 @@ private:
     QString currency_ = QStringLiteral("CNY");
     QJsonObject picked_;
     QList<qint64> tagIds_;
+    quint64 picks_ = 0;  // counts the picks and the resets: a look-up is used only while it is the latest
 };

@@ -466,8 +466,12 @@ TagChoose *JizhangAssetManage::chooser() const { return chooser_; }
 
 bool JizhangAssetManage::eventFilter(QObject *watched, QEvent *event) {
     // A hide the window system sends (the window minimised) is no closing.
-    if (watched == drawer_ && event->type() == QEvent::Hide && !event->spontaneous())
+    if (watched == drawer_ && event->type() == QEvent::Hide && !event->spontaneous()) {
+        // Tags edited in the manager change what the filter rows may hold.
+        if (drawer_->findChild<TagManage *>())
+            state_->tagsEdited();
         drawer_->deleteLater();
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -60,11 +60,11 @@ void JizhangAssetManageState::refreshAll() {
     _loadAllAssets();
 }
 
-QList<JizhangAssetManageState::Tag> JizhangAssetManageState::tagsOf(const QJsonValue &reply) {
+QList<JizhangAssetManageState::Tag> JizhangAssetManageState::tagsOf(const QJsonValue &reply, qint64 parentId) {
     QList<Tag> tags;
     for (const QJsonValue &value : reply.toArray()) {
         const QJsonObject tag = value.toObject();
-        tags.append({idOf(tag), tag.value(QStringLiteral("name")).toString(), nextRecord_++});
+        tags.append({idOf(tag), tag.value(QStringLiteral("name")).toString(), nextRecord_++, parentId});
     }
     return tags;
 }
@@ -82,14 +82,21 @@ QCoro::Task<> JizhangAssetManageState::_loadAllAssets() { return _loadAllAssetsB
 QCoro::Task<> JizhangAssetManageState::_loadChildTags(qint64 rootId) {
     const QString path = QStringLiteral("/jizhang/tags/child/") + QString::number(rootId);
     const QJsonValue reply = co_await guarded(this, [&] { return http().get(path); });
-    childTags_ = tagsOf(reply);
+    // Another root may have been chosen meanwhile (or 无标签资产, which shows no children).
+    if (!selectedRoot_ || selectedRoot_->id != rootId)
+        co_return;
+    childTags_ = tagsOf(reply, rootId);
     Q_EMIT childTagsChanged();
 }
 
 QCoro::Task<> JizhangAssetManageState::_loadAllAssetsByTag(qint64 n) {
     const QString path = n >= 0 ? QStringLiteral("/jizhang/assets/bytag/%1/%2").arg(accountId_).arg(n)
                                 : QStringLiteral("/jizhang/assets/notag/") + accountId_;
+    const quint64 load = ++listLoads_;
     const QJsonValue reply = co_await guarded(this, [&] { return http().get(path); });
+    // A later load, for the filter as it is now, answers for the list.
+    if (load != listLoads_)
+        co_return;
     assets_.clear();
     for (const QJsonValue &value : reply.toArray()) {
         const QJsonObject asset = value.toObject();
@@ -107,6 +114,49 @@ void JizhangAssetManageState::resetAssetList() {
         _loadAllAssetsByTag(-1);
     else
         _loadAllAssetsByTag(selectedChild_ ? selectedChild_->id : 0);
+}
+
+namespace {
+
+// Points `selected` at the record of `tags` with its id, the one the row now shows; false when
+// there is none.
+bool reselect(std::optional<JizhangAssetManageState::Tag> &selected, const QList<JizhangAssetManageState::Tag> &tags) {
+    const auto found = std::ranges::find(tags, selected->id, &JizhangAssetManageState::Tag::id);
+    if (found == tags.end())
+        return false;
+    selected = *found;
+    return true;
+}
+
+}  // namespace
+
+QCoro::Task<> JizhangAssetManageState::tagsEdited() {
+    co_await _loadRootTags();
+    if (selectedRoot_ && !reselect(selectedRoot_, rootTags_)) {
+        selectedRoot_.reset();
+        childTags_.clear();
+    }
+    Q_EMIT rootTagsChanged();
+    if (selectedRoot_ && selectedRoot_->id > 0)
+        co_await _loadChildTags(selectedRoot_->id);
+    if (selectedChild_) {
+        // The selected child may belong to a root other than the selected one.
+        const qint64 childId = selectedChild_->id;
+        const qint64 parentId = selectedChild_->parentId;
+        bool kept = false;
+        if (selectedRoot_ && selectedRoot_->id == parentId) {
+            kept = reselect(selectedChild_, childTags_);
+        } else if (std::ranges::find(rootTags_, parentId, &Tag::id) != rootTags_.end()) {
+            const QString path = QStringLiteral("/jizhang/tags/child/") + QString::number(parentId);
+            const QJsonArray siblings = (co_await guarded(this, [&] { return http().get(path); })).toArray();
+            kept = std::ranges::any_of(siblings, [&](const QJsonValue &tag) { return idOf(tag.toObject()) == childId; });
+        }
+        // Unless the user chose another child meanwhile.
+        if (!kept && selectedChild_ && selectedChild_->id == childId)
+            selectedChild_.reset();
+    }
+    Q_EMIT childTagsChanged();
+    resetAssetList();
 }
 
 void JizhangAssetManageState::chooseRoot(qsizetype index) {
@@ -232,6 +282,7 @@ QCoro::Task<> JizhangAssetManageState::removeTag(qint64 assetId, qint64 tagId) {
 }
 
 bool JizhangAssetManageState::prepareBatchTagging() {
+    ++taggingOpenings_;
     const QList<qint64> ids = getSelectedId();
     if (ids.isEmpty())
         return false;
@@ -245,7 +296,11 @@ bool JizhangAssetManageState::prepareBatchTagging() {
 
 QCoro::Task<> JizhangAssetManageState::_loadAssetAddedTags(qint64 assetId) {
     const QString path = QStringLiteral("/jizhang/assets/get_tags/") + QString::number(assetId);
+    const quint64 opening = taggingOpenings_;
     const QJsonValue reply = co_await guarded(this, [&] { return http().get(path); });
+    // Opened again since (for other assets, or with none ticked): these tags are no longer wanted.
+    if (opening != taggingOpenings_)
+        co_return;
     QList<qint64> ids;
     for (const QJsonValue &id : reply.toArray())
         ids.append(id.toVariant().toLongLong());

@@ -26,6 +26,7 @@ public:
         qint64 id = 0;
         QString name;
         quint64 record = 0;
+        qint64 parentId = 0;  // the root of a child tag
     };
     // The two editable texts of an asset ever listed, kept for the life of the screen.
     struct EditEntry {
@@ -48,6 +49,9 @@ public:
     QCoro::Task<> _loadAllAssetsByTag(qint64 n);
     // The list again under the present filter, after a change.
     void resetAssetList();
+    // The tags may have been edited in the tag manager: both rows again; a selected root or child
+    // that is gone is let go, and the list is loaded again under what remains.
+    QCoro::Task<> tagsEdited();
 
     void chooseRoot(qsizetype index);
     void chooseChild(qsizetype index);
@@ -95,7 +99,7 @@ Q_SIGNALS:
     void tagsAdded();
 
 private:
-    QList<Tag> tagsOf(const QJsonValue &reply);
+    QList<Tag> tagsOf(const QJsonValue &reply, qint64 parentId = 0);
     void markChanged() { changed_ = true; }
 
     QString accountId_;
@@ -107,5 +111,8 @@ private:
     QList<Tag> childTags_;
     std::optional<Tag> selectedChild_;
     quint64 nextRecord_ = 1;
+    // Counts the list loads and the batch tagging openings: only the latest one's reply is used.
+    quint64 listLoads_ = 0;
+    quint64 taggingOpenings_ = 0;
     bool changed_ = false;
 };
