@@ -369,7 +369,7 @@ private Q_SLOTS:
         auto *page = open();
         QTRY_COMPARE(page->table()->rowCount(), 2);
         QTest::mouseClick(tick(page, 0), Qt::LeftButton);
-        backend_->answerAfter(400);
+        backend_->answerAfter(1000);
         QTest::mouseClick(button(page, "batchTag"), Qt::LeftButton);
         QTRY_COMPARE(requestsTo(*backend_, "/api/jizhang/assets/get_tags/11").size(), 1);
         backend_->answerAfter(0);
@@ -378,7 +378,7 @@ private Q_SLOTS:
         QTest::mouseClick(tick(page, 1), Qt::LeftButton);
         QTest::mouseClick(button(page, "batchTag"), Qt::LeftButton);
         QVERIFY(controller->tagIds().isEmpty());
-        QTest::qWait(700);
+        QTest::qWait(1300);
         QCOMPARE(controller->tagIds(), QList<qint64>());
         QTRY_VERIFY(page->chooser());
         QVERIFY(page->chooser()->selectedIdList().isEmpty());
@@ -400,21 +400,21 @@ private Q_SLOTS:
         QTRY_COMPARE(page->table()->rowCount(), 2);
         QTRY_COMPARE(buttonTexts(roots), QStringList({u"资产类别"_s, u"无标签资产"_s}));
 
-        backend_->answerAfter(400);
+        backend_->answerAfter(1000);
         QTest::mouseClick(button(page, "refresh"), Qt::LeftButton);
         QTRY_COMPARE(requestsTo(*backend_, allAssetsPath).size(), 2);
         backend_->answerAfter(0);
         QTest::mouseClick(filterButton(roots, u"无标签资产"_s), Qt::LeftButton);
         QTRY_COMPARE(names(page), QStringList{u"沪深300ETF"_s});
-        QTest::qWait(700);
+        QTest::qWait(1300);
         QCOMPARE(names(page), QStringList{u"沪深300ETF"_s});
 
-        backend_->answerAfter(400);
+        backend_->answerAfter(1000);
         QTest::mouseClick(filterButton(roots, u"资产类别"_s), Qt::LeftButton);
         QTRY_COMPARE(requestsTo(*backend_, "/api/jizhang/tags/child/1").size(), 1);
         backend_->answerAfter(0);
         QTest::mouseClick(filterButton(roots, u"无标签资产"_s), Qt::LeftButton);
-        QTest::qWait(700);
+        QTest::qWait(1300);
         QVERIFY(buttonTexts(children).isEmpty());
         QCOMPARE(children->height(), 1);
     }
