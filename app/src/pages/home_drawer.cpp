@@ -7,6 +7,7 @@
 #include "navigator.h"
 #include "pages/nav_row.h"
 #include "registry.h"
+#include "utils/clear_layout.h"
 #include "utils/icons.h"
 #include "utils/theme.h"
 #include "widgets/confirm_dialog.h"
@@ -19,10 +20,7 @@ HomeDrawer::HomeDrawer(QWidget *parent) : QWidget(parent), layout_(new QVBoxLayo
 }
 
 void HomeDrawer::rebuild() {
-    while (QLayoutItem *item = layout_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayout(layout_);
     const UserInfoController &users = Registry::find<UserInfoController>();
     if (!users.isLogin()) {
         layout_->addWidget(new NavRow(icon(IconKind::Login, 22, theme::primary), QStringLiteral("去登录"), [this] {

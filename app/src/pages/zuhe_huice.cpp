@@ -16,6 +16,7 @@
 #include "pages/zhishu_layout.h"
 #include "pages/zuhe_huice_state.h"
 #include "widgets/flow_layout.h"
+#include "utils/clear_layout.h"
 
 namespace {
 
@@ -140,10 +141,7 @@ QWidget *ZuHeHuiCePage::createZuheTable() {
 }
 
 void ZuHeHuiCePage::rebuildZuheTable() {
-    while (QLayoutItem *item = zuheRows_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayout(zuheRows_);
     const QList<ZuheItem> &items = state_->composition();
     zuheTable_->setVisible(!items.isEmpty());
     zuheTable_->setFixedHeight(35 * int(items.size()) + 100);

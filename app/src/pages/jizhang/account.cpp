@@ -19,6 +19,7 @@
 #include "pages/jizhang/currency_dropdown.h"
 #include "pages/jizhang/form_parts.h"
 #include "components/layout/card_head.h"
+#include "utils/clear_layout.h"
 #include "utils/clock.h"
 #include "utils/icons.h"
 #include "utils/text_style.h"
@@ -258,14 +259,7 @@ void JizhangAccountList::confirmDelete(qsizetype index) {
 }
 
 void JizhangAccountList::redraw() {
-    // Old cards go later: the tick or the row that asked for this redraw is still in its handler.
-    while (QLayoutItem *item = cards_->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(cards_);
     const qsizetype count = state_->accounts().size();
     if (count > 0)
         cards_->addWidget(new MessageTips(QStringLiteral("左滑可修改、可删除。账户金融资产价格自动更新"), {},

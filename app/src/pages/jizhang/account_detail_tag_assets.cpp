@@ -11,6 +11,7 @@
 #include "components/list_entry.h"
 #include "components/ring_chart.h"
 #include "pages/jizhang/account_detail_tag_assets_state.h"
+#include "utils/clear_layout.h"
 #include "utils/icons.h"
 #include "utils/text_style.h"
 #include "utils/theme.h"
@@ -59,19 +60,6 @@ QList<RingSlice> slicesOf(const QList<QJsonObject> &groups) {
     for (const QJsonObject &group : groups)
         slices.append({AccountTagAssetsViewState::groupLabel(group), getDoubleFrom(group.value(QStringLiteral("rate")))});
     return slices;
-}
-
-// Empties a layout whose widgets may be running a signal right now: they leave at once and are
-// deleted once control is back in the event loop.
-void clear(QLayout *layout) {
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
 }
 
 }  // namespace
@@ -143,7 +131,7 @@ void AccountTagAssetsView::fillTagRow(TagRow &row, const QList<QJsonObject> &tag
                                       void (AccountTagAssetsViewState::*tap)(qsizetype)) {
     if (tags != row.tags) {
         row.tags = tags;
-        clear(row.buttons);
+        clearLayout(row.buttons);
         for (qsizetype i = 0; i < tags.size(); ++i) {
             QPushButton *button = tagButton(tags[i].value(QStringLiteral("name")).toString());
             // Its look follows the state, not the press: the redraw marks the chosen one.
@@ -160,7 +148,7 @@ void AccountTagAssetsView::fillTagRow(TagRow &row, const QList<QJsonObject> &tag
 }
 
 void AccountTagAssetsView::fillRows() {
-    clear(rows_);
+    clearLayout(rows_);
     const QList<QJsonObject> &rows = state_->rows();
     if (rows.isEmpty()) {
         auto *empty = new QLabel(QStringLiteral("查无数据"));

@@ -8,6 +8,7 @@
 
 #include "components/list_entry.h"
 #include "pages/jizhang/account_hold_state.h"
+#include "utils/clear_layout.h"
 #include "utils/text_style.h"
 #include "utils/theme.h"
 #include "utils/utils.h"
@@ -85,10 +86,7 @@ QWidget *MyHoldView::createHeader() {
 
 void MyHoldView::redraw() {
     arrow_->setArrowType(state_->ascending() ? Qt::UpArrow : Qt::DownArrow);
-    while (QLayoutItem *item = list_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayout(list_);
     for (const QJsonObject &holding : state_->holdings()) {
         auto *zdf = new QLabel(MyHoldViewState::zdfText(holding));
         zdf->setObjectName(QStringLiteral("holdZdf"));

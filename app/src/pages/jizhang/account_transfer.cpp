@@ -15,6 +15,7 @@
 #include "pages/jizhang/currency_dropdown.h"
 #include "pages/jizhang/form_parts.h"
 #include "pages/zhishu_records.h"
+#include "utils/clear_layout.h"
 #include "utils/clock.h"
 #include "utils/icons.h"
 #include "utils/string_extensions.h"
@@ -235,10 +236,7 @@ void ZichanAccountTrasfer::redraw() {
 }
 
 void ZichanAccountTrasfer::redrawRecords() {
-    while (QLayoutItem *item = recordRows_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayout(recordRows_);
     const QJsonArray &records = state_->records();
     for (qsizetype i = 0; i < records.size(); ++i) {
         if (i > 0)

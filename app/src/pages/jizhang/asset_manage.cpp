@@ -21,6 +21,7 @@
 #include "pages/jizhang/tag_manage.h"
 #include "pages/zhishu_records.h"
 #include "registry.h"
+#include "utils/clear_layout.h"
 #include "utils/icons.h"
 #include "utils/show_toast.h"
 #include "utils/string_extensions.h"
@@ -67,18 +68,6 @@ QPushButton *filterButton(const QString &name, bool selected) {
                                          " color: black; background: transparent; border-radius: 4px; }"
                                          "QPushButton:checked { color: white; background: #2196F3; }"));
     return button;
-}
-
-// Later, not at once: the row is redrawn from the clicked handler of one of its buttons.
-void clearLayout(QLayout *layout) {
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
 }
 
 // Centres `inner` vertically in a table cell.

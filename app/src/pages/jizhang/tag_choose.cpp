@@ -6,6 +6,7 @@
 
 #include "registry.h"
 #include "service/http_service.h"
+#include "utils/clear_layout.h"
 #include "utils/guarded.h"
 #include "utils/text_style.h"
 #include "widgets/flow_layout.h"
@@ -77,10 +78,7 @@ QCoro::Task<> TagChoose::loadData() {
 }
 
 void TagChoose::redraw() {
-    while (QLayoutItem *item = groups_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayout(groups_);
     for (const QJsonValue &value : tree_) {
         const QJsonObject root = value.toObject();
         auto *group = new QWidget(this);

@@ -13,6 +13,7 @@
 #include "components/notice.h"
 #include "pages/jizhang/form_parts.h"
 #include "pages/jizhang/tag_manage_state.h"
+#include "utils/clear_layout.h"
 #include "utils/icons.h"
 #include "utils/show_toast.h"
 #include "utils/text_style.h"
@@ -93,10 +94,7 @@ TagManage::TagManage(QWidget *parent) : QWidget(parent), state_(new TagManageSta
 
 void TagManage::redraw() {
     auto *layout = static_cast<QVBoxLayout *>(body_->layout());
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayout(layout);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto *heading = new QLabel(QStringLiteral("资产标签管理"), body_);

@@ -1,0 +1,15 @@
+#include "utils/clear_layout.h"
+
+#include <QLayout>
+#include <QWidget>
+
+void clearLayout(QLayout *layout) {
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
+        delete item;
+    }
+}
