@@ -291,7 +291,7 @@ private Q_SLOTS:
 
     // A form in a drawer over the window, as the asset management screen shows it, for the picture.
     void entryPicture() {
-        form_->hide();  // the page under the drawer: the picture shows the drawer's form alone
+        bench_->navigator().push(new QWidget);  // an empty page under the drawer: its form alone shows
         auto *content = new QWidget;
         auto *layout = new QVBoxLayout(content);
         layout->setContentsMargins(20, 20, 20, 20);
