@@ -32,6 +32,7 @@ const QByteArray summaryPath = "/api/jizhang/accounts/get/3,7";
 const QByteArray secidsPath = "/api/jizhang/assets/all_secids/3,7";
 const QByteArray storePricesPath = "/api/jizhang/assets/update_all_price/3,7";
 const QByteArray pricePath = "/api/qt/stock/get";
+const QByteArray treePath = "/api/jizhang/tags/tree";
 const QString detailRoute = u"/jizhang/account/detail"_s;
 const QString assetManageRoute = u"/jizhang/account/asset_manage"_s;
 const QColor red(0xF4, 0x43, 0x36);
@@ -385,12 +386,17 @@ private Q_SLOTS:
         QTRY_VERIFY(drawer.isNull());
         QVERIFY(panel.isNull());
 
+        // The tag view loads the tree once; so does the manager, and closing it reloads the view,
+        // whose tags may have changed meanwhile. The transfer panel's closing reloaded nothing.
+        QTRY_COMPARE(requestsTo(*backend_, treePath).size(), 1);
         QTest::mouseClick(button(page, "tagManage"), Qt::LeftButton);
         QCOMPARE(page->state().drawerMode(), u"tag_manage"_s);
         QVERIFY(page->drawer()->findChild<TagManage *>());
         QVERIFY(!page->drawer()->findChild<ZichanAccountTrasfer *>());
+        QTRY_COMPARE(requestsTo(*backend_, treePath).size(), 2);
         page->drawer()->close();
         QTRY_VERIFY(!page->drawer());
+        QTRY_COMPARE(requestsTo(*backend_, treePath).size(), 3);
 
         QTest::mouseClick(button(page, "transfer"), Qt::LeftButton);
         QVERIFY(page->drawer()->findChild<ZichanAccountTrasfer *>());

@@ -281,8 +281,12 @@ SideDrawer *JizhangAccountDetail::drawer() const { return drawer_; }
 
 bool JizhangAccountDetail::eventFilter(QObject *watched, QEvent *event) {
     // A hide the window system sends (the window minimised) is no closing.
-    if (watched == drawer_ && event->type() == QEvent::Hide && !event->spontaneous())
+    if (watched == drawer_ && event->type() == QEvent::Hide && !event->spontaneous()) {
+        // Tags renamed, added or deleted in the manager change what the tag view may show.
+        if (tagView_ && drawer_->findChild<TagManage *>())
+            tagView_->state().loadTagsData();
         drawer_->deleteLater();
+    }
     return QWidget::eventFilter(watched, event);
 }
 
