@@ -10,6 +10,7 @@
 #include "registry.h"
 #include "repository/local_stores.h"
 #include "repository/userinfo_storage.h"
+#include "service/out_netword_http_service.h"
 
 TestStores::TestStores() {
     Registry::clear();
@@ -46,3 +47,10 @@ TestNavigator::TestNavigator(QWidget *window) {
 }
 
 TestNavigator::~TestNavigator() { Registry::remove(*navigator_); }
+
+void registerMarketService(const QString &origin) {
+    auto service = std::make_unique<OutNetwordHttpService>();
+    service->init();
+    service->setOrigins({origin, origin, origin, origin});
+    Registry::put(std::move(service));
+}

@@ -19,6 +19,10 @@ class Navigator;
 // look at what the tests drove.
 void saveScreenshot(QWidget *widget, const QString &name);
 
+// Registers a market-data transport, in place of the app's, that sends the requests of all four
+// market hosts to `origin` ("http://127.0.0.1:PORT"): a simulator or a test responder.
+void registerMarketService(const QString &origin);
+
 // The app's navigation stack over a blank first page (no home screen and none of its requests),
 // registered as the Navigator, for tests of pieces that open routes.
 class TestNavigator {

@@ -4,13 +4,12 @@
 
 #include <QJsonDocument>
 #include <QString>
-#include <memory>
 
 #include "api_client.h"
+#include "app_test_support.h"
 #include "registry.h"
 #include "repository/token_storage.h"
 #include "service/http_service.h"
-#include "service/out_netword_http_service.h"
 #include "test_services.h"
 
 // Logs the demo user in by SMS, hands the tokens to the app, and sends the app's backend calls to
@@ -20,10 +19,6 @@ inline ApiClient logInDemoUser(TestServices &services) {
     const nlohmann::json tokens = api.loginBySms(services.dataDir(), "13800000001");
     token_storage::setTokenInfo(QJsonDocument::fromJson(QByteArray::fromStdString(tokens.dump())).object());
     Registry::find<HttpService>().init(QString::fromStdString(services.server().baseUrl()) + QStringLiteral("/api"));
-    const QString simulator = QString::fromStdString(services.marketsim().baseUrl());
-    auto market = std::make_unique<OutNetwordHttpService>();
-    market->init();
-    market->setOrigins({simulator, simulator, simulator, simulator});
-    Registry::put(std::move(market));
+    registerMarketService(QString::fromStdString(services.marketsim().baseUrl()));
     return api;
 }

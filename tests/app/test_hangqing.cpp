@@ -25,7 +25,6 @@
 #include "registry.h"
 #include "service/eastmoney_api.h"
 #include "service/http_service.h"
-#include "service/out_netword_http_service.h"
 #include "test_responder.h"
 #include "test_services.h"
 #include "utils/clock.h"
@@ -334,11 +333,7 @@ private:
     }
 
     static void pointMarketAt(const TestResponder &market) {
-        const QString origin = QUrl(market.baseUrl()).adjusted(QUrl::RemovePath).toString();
-        auto service = std::make_unique<OutNetwordHttpService>();
-        service->init();
-        service->setOrigins({origin, origin, origin, origin});
-        Registry::put(std::move(service));
+        registerMarketService(QUrl(market.baseUrl()).adjusted(QUrl::RemovePath).toString());
     }
 
     static ExpantionTitleCard *findCard(QWidget *root, const QString &title) {

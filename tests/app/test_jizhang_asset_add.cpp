@@ -16,7 +16,6 @@
 #include "pages/jizhang/currency_dropdown.h"
 #include "pages/jizhang/tag_choose.h"
 #include "repository/token_storage.h"
-#include "service/out_netword_http_service.h"
 #include "test_services.h"
 #include "test_zhishu_support.h"
 #include "widgets/side_drawer.h"
@@ -78,11 +77,7 @@ private Q_SLOTS:
     void init() {
         bench_ = std::make_unique<ZhishuTestBench>(QString::fromStdString(services_->server().baseUrl()) + u"/api"_s);
         token_storage::setTokenInfo(tokens_);
-        const QString simulator = QString::fromStdString(services_->marketsim().baseUrl());
-        auto market = std::make_unique<OutNetwordHttpService>();
-        market->init();
-        market->setOrigins({simulator, simulator, simulator, simulator});
-        Registry::put(std::move(market));
+        registerMarketService(QString::fromStdString(services_->marketsim().baseUrl()));
         added_ = 0;
         form_ = new AssetAddForm(accountId_, [this] { ++added_; });
         bench_->navigator().push(form_);

@@ -15,9 +15,7 @@
 #include "pages/jizhang/tag_manage.h"
 #include "pages/jizhang/account_transfer_state.h"
 #include "pages/jizhang/currency_dropdown.h"
-#include "api_client.h"
-#include "repository/token_storage.h"
-#include "service/out_netword_http_service.h"
+#include "demo_login.h"
 #include "test_zhishu_support.h"
 #include "utils/theme.h"
 #include "widgets/pull_to_refresh.h"
@@ -107,11 +105,7 @@ private Q_SLOTS:
         market_ = std::make_unique<TestResponder>();
         bench_ = std::make_unique<ZhishuTestBench>(backend_->baseUrl());
         TestStores::logIn();
-        auto market = std::make_unique<OutNetwordHttpService>();
-        market->init();
-        const QString origin = market_->baseUrl().chopped(4);  // without "/api"
-        market->setOrigins({origin, origin, origin, origin});
-        Registry::put(std::move(market));
+        registerMarketService(market_->baseUrl().chopped(4));  // without "/api"
     }
     void cleanup() {
         bench_.reset();
@@ -421,12 +415,7 @@ private Q_SLOTS:
     // a transfer saved in the drawer is listed first.
     void detailFromTheServer() {
         TestServices services;
-        ApiClient api(services.server().port());
-        const nlohmann::json tokens = api.loginBySms(services.dataDir(), "13800000001");
-        token_storage::setTokenInfo(QJsonDocument::fromJson(QByteArray::fromStdString(tokens.dump())).object());
-        Registry::find<HttpService>().init(QString::fromStdString(services.server().baseUrl()) + u"/api"_s);
-        const QString simulator = QString::fromStdString(services.marketsim().baseUrl());
-        Registry::find<OutNetwordHttpService>().setOrigins({simulator, simulator, simulator, simulator});
+        ApiClient api = logInDemoUser(services);
         const nlohmann::json account = api.get("/jizhang/accounts").at("data").at(0);
         const QString id = QString::number(account.at("id").get<qint64>());
 

@@ -7,7 +7,6 @@
 #include "pages/hangqing_tabs_page.h"
 #include "pages/jizhang/account_hold.h"
 #include "pages/jizhang/account_hold_state.h"
-#include "service/out_netword_http_service.h"
 #include "demo_login.h"
 #include "marketsim_fixture.h"
 #include "test_zhishu_support.h"
@@ -72,11 +71,7 @@ private Q_SLOTS:
         market_ = std::make_unique<TestResponder>();
         bench_ = std::make_unique<ZhishuTestBench>(backend_->baseUrl());
         TestStores::logIn();
-        auto market = std::make_unique<OutNetwordHttpService>();
-        market->init();
-        const QString origin = market_->baseUrl().chopped(4);  // without "/api"
-        market->setOrigins({origin, origin, origin, origin});
-        Registry::put(std::move(market));
+        registerMarketService(market_->baseUrl().chopped(4));  // without "/api"
         backend_->replyEnvelopeFor(holdingsPath, envelope(threeHoldings()));
         market_->replyEnvelopeFor(quotesPath, quotes());
     }

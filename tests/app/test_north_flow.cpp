@@ -16,7 +16,6 @@
 #include "pages/north_flow_state.h"
 #include "registry.h"
 #include "service/eastmoney_api.h"
-#include "service/out_netword_http_service.h"
 #include "test_responder.h"
 #include "utils/clock.h"
 
@@ -176,11 +175,7 @@ private Q_SLOTS:
 
 private:
     static void pointMarketAt(const TestResponder &market) {
-        const QString origin = QUrl(market.baseUrl()).adjusted(QUrl::RemovePath).toString();
-        auto service = std::make_unique<OutNetwordHttpService>();
-        service->init();
-        service->setOrigins({origin, origin, origin, origin});
-        Registry::put(std::move(service));
+        registerMarketService(QUrl(market.baseUrl()).adjusted(QUrl::RemovePath).toString());
     }
 
     // Presses and releases on the middle of bar `index`.
