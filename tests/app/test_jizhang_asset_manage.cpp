@@ -51,14 +51,6 @@ QJsonArray twoAssets(const QString &fundPrice = u"3.500"_s) {
             asset(12, u"沪深300ETF"_s, 1, u"2000"_s, fundPrice)};
 }
 
-QList<TestResponder::Request> requestsTo(const TestResponder &responder, const QByteArray &path) {
-    QList<TestResponder::Request> found;
-    for (const TestResponder::Request &request : responder.requests)
-        if (request.target.split('?').first() == path)
-            found << request;
-    return found;
-}
-
 QToolButton *button(QWidget *page, const char *name) { return page->findChild<QToolButton *>(QString::fromLatin1(name)); }
 
 QWidget *cell(const JizhangAssetManage *page, int row, Column column) { return page->table()->cellWidget(row, column); }
@@ -194,11 +186,11 @@ private Q_SLOTS:
         edit(field(page, 0, Price), price);
         QTest::mouseClick(button(page, "saveAll"), Qt::LeftButton);
         QTRY_COMPARE(bench_->toasts(), QStringList{message});
-        const QList<TestResponder::Request> saves = requestsTo(*backend_, saveAllPath);
+        const QList<TestResponder::Request> saves = backend_->requestsTo(saveAllPath);
         if (message != u"保存成功!"_s) {
             QCOMPARE(Registry::find<Toast>().currentSeconds(), 2.0);
             QTest::qWait(100);
-            QVERIFY(requestsTo(*backend_, saveAllPath).isEmpty());
+            QVERIFY(backend_->requestsTo(saveAllPath).isEmpty());
             QVERIFY(!page->state().changed());
             return;
         }
@@ -207,7 +199,7 @@ private Q_SLOTS:
                  QJsonArray({QJsonObject{{u"id"_s, 11}, {u"num"_s, num}, {u"price"_s, price}},
                              QJsonObject{{u"id"_s, 12}, {u"num"_s, u"2000"_s}, {u"price"_s, fundPrice}}}));
         QVERIFY(page->state().changed());
-        QTRY_COMPARE(requestsTo(*backend_, allAssetsPath).size(), 2);  // the list again
+        QTRY_COMPARE(backend_->requestsTo(allAssetsPath).size(), 2);  // the list again
     }
 
     // The cells: chips widen the tag column by 100 each and the table with it; a price field only
@@ -247,7 +239,7 @@ private Q_SLOTS:
         QCOMPARE(page->state().entryOf(13).num, u"7"_s);
         QTest::mouseClick(button(page, "refresh"), Qt::LeftButton);
         QCOMPARE(bench_->toasts(), QStringList{u"刷新成功"_s});
-        QTRY_COMPARE(requestsTo(*backend_, allAssetsPath).size(), 2);
+        QTRY_COMPARE(backend_->requestsTo(allAssetsPath).size(), 2);
         QTRY_COMPARE(field(page, 2, Num)->text(), u"2.5"_s);
 
         backend_->replyEnvelopeFor(allAssetsPath, envelope(QJsonArray()));
@@ -314,7 +306,7 @@ private Q_SLOTS:
         QCOMPARE(page->chooser()->selectedIdList(), QList<qint64>{4});
         QTest::mouseClick(confirm, Qt::LeftButton);
         QTRY_COMPARE(lastToast(), u"请至少选择一条资产"_s);
-        QVERIFY(requestsTo(*backend_, addTagsPath).isEmpty());
+        QVERIFY(backend_->requestsTo(addTagsPath).isEmpty());
         QVERIFY(page->drawer()->isVisible());
     }
 
@@ -330,11 +322,11 @@ private Q_SLOTS:
         auto *dialog = bench_->window()->findChild<QWidget *>(u"confirmDialog"_s);
         QTest::mouseClick(dialog->findChild<QPushButton *>(u"confirmOk"_s), Qt::LeftButton);
         QTRY_COMPARE(bench_->toasts(), QStringList{u"资产不存在"_s});
-        QCOMPARE(QJsonDocument::fromJson(requestsTo(*backend_, "/api/jizhang/assets/del/5").first().body).array(),
+        QCOMPARE(QJsonDocument::fromJson(backend_->requestsTo("/api/jizhang/assets/del/5").first().body).array(),
                  QJsonArray{12});
         QTest::qWait(200);
         QVERIFY(bench_->window()->findChild<QWidget *>(u"confirmDialog"_s));
-        QCOMPARE(requestsTo(*backend_, allAssetsPath).size(), 1);
+        QCOMPARE(backend_->requestsTo(allAssetsPath).size(), 1);
         QVERIFY(!page->state().changed());
     }
 
@@ -350,7 +342,7 @@ private Q_SLOTS:
         QTest::mouseClick(tick(page, 0), Qt::LeftButton);
         backend_->answerAfter(300);
         QTest::mouseClick(button(page, "batchTag"), Qt::LeftButton);
-        QTRY_COMPARE(requestsTo(*backend_, "/api/jizhang/assets/get_tags/11").size(), 1);
+        QTRY_COMPARE(backend_->requestsTo("/api/jizhang/assets/get_tags/11").size(), 1);
         const QByteArray log = capturedStdout([&] {
             bench_->navigator().back();
             QTRY_VERIFY(page.isNull());
@@ -371,7 +363,7 @@ private Q_SLOTS:
         QTest::mouseClick(tick(page, 0), Qt::LeftButton);
         backend_->answerAfter(1000);
         QTest::mouseClick(button(page, "batchTag"), Qt::LeftButton);
-        QTRY_COMPARE(requestsTo(*backend_, "/api/jizhang/assets/get_tags/11").size(), 1);
+        QTRY_COMPARE(backend_->requestsTo("/api/jizhang/assets/get_tags/11").size(), 1);
         backend_->answerAfter(0);
         QTest::mouseClick(page->drawer()->findChild<QPushButton *>(u"cancelTags"_s), Qt::LeftButton);
         QTRY_VERIFY(!page->drawer());
@@ -384,7 +376,7 @@ private Q_SLOTS:
         QVERIFY(page->chooser()->selectedIdList().isEmpty());
         QTest::mouseClick(page->drawer()->findChild<QPushButton *>(u"confirmTags"_s), Qt::LeftButton);
         QTRY_COMPARE(lastToast(), u"请至少选择一个标签"_s);
-        QVERIFY(requestsTo(*backend_, addTagsPath).isEmpty());
+        QVERIFY(backend_->requestsTo(addTagsPath).isEmpty());
     }
 
     // Replies for a filter the user has left are dropped: the list of a refresh that answers after
@@ -402,7 +394,7 @@ private Q_SLOTS:
 
         backend_->answerAfter(1000);
         QTest::mouseClick(button(page, "refresh"), Qt::LeftButton);
-        QTRY_COMPARE(requestsTo(*backend_, allAssetsPath).size(), 2);
+        QTRY_COMPARE(backend_->requestsTo(allAssetsPath).size(), 2);
         backend_->answerAfter(0);
         QTest::mouseClick(filterButton(roots, u"无标签资产"_s), Qt::LeftButton);
         QTRY_COMPARE(names(page), QStringList{u"沪深300ETF"_s});
@@ -411,7 +403,7 @@ private Q_SLOTS:
 
         backend_->answerAfter(1000);
         QTest::mouseClick(filterButton(roots, u"资产类别"_s), Qt::LeftButton);
-        QTRY_COMPARE(requestsTo(*backend_, "/api/jizhang/tags/child/1").size(), 1);
+        QTRY_COMPARE(backend_->requestsTo("/api/jizhang/tags/child/1").size(), 1);
         backend_->answerAfter(0);
         QTest::mouseClick(filterButton(roots, u"无标签资产"_s), Qt::LeftButton);
         QTest::qWait(1300);

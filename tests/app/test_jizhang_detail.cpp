@@ -56,14 +56,6 @@ QByteArray queryOf(const TestResponder::Request &request) {
     return mark < 0 ? QByteArray() : request.target.mid(mark + 1);
 }
 
-QList<TestResponder::Request> requestsTo(const TestResponder &responder, const QByteArray &path) {
-    QList<TestResponder::Request> found;
-    for (const TestResponder::Request &request : responder.requests)
-        if (request.target.split('?').first() == path)
-            found << request;
-    return found;
-}
-
 // Presses near the top of the page's list, drags down far enough to reload and releases.
 void pull(JizhangAccountDetail *page) {
     QWidget *viewport = page->findChild<QScrollArea *>(u"pageScroll"_s)->viewport();
@@ -159,8 +151,8 @@ private Q_SLOTS:
         dollars.insert(u"jzc"_s, u"126000.00"_s);
         backend_->replyEnvelopeFor(summaryPath, envelope(dollars));
         Q_EMIT dropdown->activated(1);
-        QTRY_COMPARE(requestsTo(*backend_, summaryPath).size(), 2);
-        QCOMPARE(queryOf(requestsTo(*backend_, summaryPath).last()), QByteArray("currency=USD"));
+        QTRY_COMPARE(backend_->requestsTo(summaryPath).size(), 2);
+        QCOMPARE(queryOf(backend_->requestsTo(summaryPath).last()), QByteArray("currency=USD"));
         QTest::qWait(100);
         QCOMPARE(page->state().currency(), u"USD"_s);
         QCOMPARE(dropdown->currentText(), u"美元"_s);
@@ -223,20 +215,20 @@ private Q_SLOTS:
         auto *page = qobject_cast<JizhangAccountDetail *>(bench_->navigator().topPage());
         QTRY_COMPARE(text(page, "total"), u"0"_s);
         Q_EMIT page->findChild<CurrecyDropDown *>()->activated(1);
-        QTRY_COMPARE(requestsTo(*backend_, summaryPath).size(), 2);
+        QTRY_COMPARE(backend_->requestsTo(summaryPath).size(), 2);
 
         // The asset screen's own requests are not counted.
         QTest::mouseClick(button(page, "noAssetsHint"), Qt::LeftButton);
         QCOMPARE(bench_->navigator().topRoute(), assetManageRoute);
         bench_->navigator().back();
         QTest::qWait(200);
-        QCOMPARE(requestsTo(*backend_, summaryPath).size(), 2);
+        QCOMPARE(backend_->requestsTo(summaryPath).size(), 2);
 
         QTest::mouseClick(button(page, "assetManage"), Qt::LeftButton);
         QCOMPARE(bench_->navigator().topRoute(), assetManageRoute);
         bench_->navigator().back(true);
-        QTRY_COMPARE(requestsTo(*backend_, summaryPath).size(), 3);
-        QCOMPARE(queryOf(requestsTo(*backend_, summaryPath).last()), QByteArray("currency"));
+        QTRY_COMPARE(backend_->requestsTo(summaryPath).size(), 3);
+        QCOMPARE(queryOf(backend_->requestsTo(summaryPath).last()), QByteArray("currency"));
         QTRY_COMPARE(page->state().currency(), u"CNY"_s);
     }
 
@@ -248,15 +240,15 @@ private Q_SLOTS:
         QTRY_COMPARE(text(page, "jzc"), u"880000.00"_s);
         QTest::mouseClick(button(page, "eye"), Qt::LeftButton);
         Q_EMIT page->findChild<CurrecyDropDown *>()->activated(2);
-        QTRY_COMPARE(requestsTo(*backend_, summaryPath).size(), 2);
-        QCOMPARE(queryOf(requestsTo(*backend_, summaryPath).last()), QByteArray("currency=HKD"));
+        QTRY_COMPARE(backend_->requestsTo(summaryPath).size(), 2);
+        QCOMPARE(queryOf(backend_->requestsTo(summaryPath).last()), QByteArray("currency=HKD"));
 
         auto *strip = page->findChild<PullToRefresh *>();
         pull(page);
         QTRY_COMPARE(strip->phase(), PullToRefresh::Phase::Completed);
         QCOMPARE(page->findChild<QLabel *>(u"refreshCompletedText"_s)->text(), u"刷新完成"_s);
-        QTRY_COMPARE(requestsTo(*backend_, summaryPath).size(), 3);
-        QCOMPARE(queryOf(requestsTo(*backend_, summaryPath).last()), QByteArray("currency"));
+        QTRY_COMPARE(backend_->requestsTo(summaryPath).size(), 3);
+        QCOMPARE(queryOf(backend_->requestsTo(summaryPath).last()), QByteArray("currency"));
         QTRY_COMPARE(page->findChild<CurrecyDropDown *>()->currentText(), u"人民币"_s);
         QCOMPARE(figures(page), QStringList(5, u"******"_s));
     }
@@ -301,13 +293,13 @@ private Q_SLOTS:
         QVERIFY(market_->requests[0].target.contains("&secid=1.600519&"));
         QVERIFY(market_->requests[1].target.contains("&secid=116.00700&"));
 
-        const QList<TestResponder::Request> stored = requestsTo(*backend_, storePricesPath);
+        const QList<TestResponder::Request> stored = backend_->requestsTo(storePricesPath);
         QCOMPARE(stored.size(), 1);
         QCOMPARE(QJsonDocument::fromJson(stored.first().body).array(),
                  QJsonArray({QJsonObject{{u"secid"_s, u"1.600519"_s}, {u"price"_s, price}},
                              QJsonObject{{u"secid"_s, u"116.00700"_s}, {u"price"_s, price}}}));
-        QTRY_COMPARE(requestsTo(*backend_, summaryPath).size(), 2);
-        QCOMPARE(queryOf(requestsTo(*backend_, summaryPath).last()), QByteArray("currency=CNY"));
+        QTRY_COMPARE(backend_->requestsTo(summaryPath).size(), 2);
+        QCOMPARE(queryOf(backend_->requestsTo(summaryPath).last()), QByteArray("currency=CNY"));
     }
 
     void priceUpdateWithoutSecurities() {
@@ -323,8 +315,8 @@ private Q_SLOTS:
         QCOMPARE(page->findChild<QStackedWidget *>(u"updateStack"_s)->currentIndex(), 0);
         QTest::qWait(100);
         QVERIFY(market_->requests.isEmpty());
-        QCOMPARE(requestsTo(*backend_, storePricesPath).size(), 0);
-        QCOMPARE(requestsTo(*backend_, summaryPath).size(), 1);
+        QCOMPARE(backend_->requestsTo(storePricesPath).size(), 0);
+        QCOMPARE(backend_->requestsTo(summaryPath).size(), 1);
     }
 
     // A failed store call ends the update: its toast only, and the ring stays.
@@ -342,7 +334,7 @@ private Q_SLOTS:
         QCOMPARE(bench_->toasts(), QStringList{u"价格格式错误"_s});
         QCOMPARE(page->findChild<QStackedWidget *>(u"updateStack"_s)->currentIndex(), 1);
         QVERIFY(page->state().updating());
-        QCOMPARE(requestsTo(*backend_, summaryPath).size(), 1);
+        QCOMPARE(backend_->requestsTo(summaryPath).size(), 1);
     }
 
     // The action bar: a long press shows a button's tooltip and runs nothing; a press opens the
@@ -370,8 +362,8 @@ private Q_SLOTS:
         QPointer<ZichanAccountTrasfer> panel = drawer->findChild<ZichanAccountTrasfer *>();
         QVERIFY(panel);
         QCOMPARE(panel->state().accountId(), u"3,7"_s);
-        QTRY_COMPARE(requestsTo(*backend_, "/api/jizhang/transfer/query").size(), 1);
-        QCOMPARE(bodyOf(requestsTo(*backend_, "/api/jizhang/transfer/query").first())[u"account_id"_s], u"3,7"_s);
+        QTRY_COMPARE(backend_->requestsTo("/api/jizhang/transfer/query").size(), 1);
+        QCOMPARE(bodyOf(backend_->requestsTo("/api/jizhang/transfer/query").first())[u"account_id"_s], u"3,7"_s);
         // The drawer lies over the right of the page.
         const QWidget *face = drawer->findChild<QWidget *>(u"sideDrawerPanel"_s);
         QCOMPARE(face->geometry().right(), page->width() - 1);
@@ -382,19 +374,19 @@ private Q_SLOTS:
 
         // The tag view loads the tree once; so does the manager, and closing it reloads the view,
         // whose tags may have changed meanwhile. The transfer panel's closing reloaded nothing.
-        QTRY_COMPARE(requestsTo(*backend_, treePath).size(), 1);
+        QTRY_COMPARE(backend_->requestsTo(treePath).size(), 1);
         QTest::mouseClick(button(page, "tagManage"), Qt::LeftButton);
         QCOMPARE(page->state().drawerMode(), u"tag_manage"_s);
         QVERIFY(page->drawer()->findChild<TagManage *>());
         QVERIFY(!page->drawer()->findChild<ZichanAccountTrasfer *>());
-        QTRY_COMPARE(requestsTo(*backend_, treePath).size(), 2);
+        QTRY_COMPARE(backend_->requestsTo(treePath).size(), 2);
         page->drawer()->close();
         QTRY_VERIFY(!page->drawer());
-        QTRY_COMPARE(requestsTo(*backend_, treePath).size(), 3);
+        QTRY_COMPARE(backend_->requestsTo(treePath).size(), 3);
 
         QTest::mouseClick(button(page, "transfer"), Qt::LeftButton);
         QVERIFY(page->drawer()->findChild<ZichanAccountTrasfer *>());
-        QTRY_COMPARE(requestsTo(*backend_, "/api/jizhang/transfer/query").size(), 2);
+        QTRY_COMPARE(backend_->requestsTo("/api/jizhang/transfer/query").size(), 2);
     }
 
     void closingWhileLoadingDropsTheReply() {
@@ -402,7 +394,7 @@ private Q_SLOTS:
         backend_->answerAfter(300);
         QPointer<QWidget> page = new JizhangAccountDetail(u"3,7"_s);
         bench_->navigator().push(page);
-        QTRY_COMPARE(requestsTo(*backend_, summaryPath).size(), 1);
+        QTRY_COMPARE(backend_->requestsTo(summaryPath).size(), 1);
         const QByteArray log = capturedStdout([&] {
             bench_->navigator().back();
             QTRY_VERIFY(page.isNull());

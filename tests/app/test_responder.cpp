@@ -82,7 +82,10 @@ void TestResponder::readFrom(QTcpSocket *socket) {
     });
 }
 
-qsizetype TestResponder::count(const QByteArray &path) const {
-    return std::count_if(requests.cbegin(), requests.cend(),
-                         [&](const Request &r) { return r.target.split('?').first() == path; });
+QList<TestResponder::Request> TestResponder::requestsTo(const QByteArray &path) const {
+    QList<Request> found;
+    for (const Request &request : requests)
+        if (request.target.split('?').first() == path)
+            found << request;
+    return found;
 }

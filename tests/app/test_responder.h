@@ -28,7 +28,9 @@ public:
     void replyEnvelope(const QByteArray &envelope) { reply(200, envelope); }
     // The envelope for requests to one path (without the query); others get the reply above.
     void replyEnvelopeFor(const QByteArray &path, const QByteArray &envelope) { envelopes_[path] = envelope; }
-    [[nodiscard]] qsizetype count(const QByteArray &path) const;
+    [[nodiscard]] qsizetype count(const QByteArray &path) const { return requestsTo(path).size(); }
+    // The requests to one path (without the query), in the order they came.
+    [[nodiscard]] QList<Request> requestsTo(const QByteArray &path) const;
     // Accept requests but never answer them.
     void stall() { stalled_ = true; }
     // Answer each request this long after it arrived.

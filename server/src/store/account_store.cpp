@@ -118,16 +118,9 @@ std::vector<Account> AccountStore::list(std::int64_t userId) const {
         auto& query = session.prepared<AccountsOfUser>();
         query.userId = userId;
         std::vector<Account> accounts;
-        query.statement.execute();
-        try {
-            while (query.statement.fetch()) {
-                accounts.push_back(query.row());
-            }
-        } catch (...) {
-            session.finish(query.statement);
-            throw;
-        }
-        session.finish(query.statement);
+        session.fetchEach(query.statement, [&] {
+            accounts.push_back(query.row());
+        });
         return accounts;
     });
 }

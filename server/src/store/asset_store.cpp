@@ -159,16 +159,9 @@ std::vector<Asset> assetsIn(Session& session, std::int64_t userId, const std::ve
     for (const std::int64_t accountId : accountIds) {
         query.wantedAccount = accountId;
         query.userId = userId;
-        query.statement.execute();
-        try {
-            while (query.statement.fetch()) {
-                assets.push_back(Asset{query.id, query.fields()});
-            }
-        } catch (...) {
-            session.finish(query.statement);
-            throw;
-        }
-        session.finish(query.statement);
+        session.fetchEach(query.statement, [&] {
+            assets.push_back(Asset{query.id, query.fields()});
+        });
     }
     return assets;
 }
@@ -215,16 +208,9 @@ std::vector<TaggedAsset> AssetStore::taggedIn(std::int64_t userId, const std::ve
         for (const std::int64_t accountId : accountIds) {
             query.accountId = accountId;
             query.userId = userId;
-            query.statement.execute();
-            try {
-                while (query.statement.fetch()) {
-                    tagsByAsset[query.assetId].push_back({query.tagId, query.name});
-                }
-            } catch (...) {
-                session.finish(query.statement);
-                throw;
-            }
-            session.finish(query.statement);
+            session.fetchEach(query.statement, [&] {
+                tagsByAsset[query.assetId].push_back({query.tagId, query.name});
+            });
         }
         for (TaggedAsset& each : tagged) {
             const auto found = tagsByAsset.find(each.asset.id);
@@ -241,18 +227,11 @@ std::vector<AssetWorth> AssetStore::worthIn(std::int64_t userId, const std::vect
         auto& query = session.prepared<WorthOfUser>();
         query.userId = userId;
         std::vector<AssetWorth> worth;
-        query.statement.execute();
-        try {
-            while (query.statement.fetch()) {
-                if (std::find(accountIds.begin(), accountIds.end(), query.accountId) != accountIds.end()) {
-                    worth.push_back({storedDecimal(query.num), storedDecimal(query.price), query.currency});
-                }
+        session.fetchEach(query.statement, [&] {
+            if (std::find(accountIds.begin(), accountIds.end(), query.accountId) != accountIds.end()) {
+                worth.push_back({storedDecimal(query.num), storedDecimal(query.price), query.currency});
             }
-        } catch (...) {
-            session.finish(query.statement);
-            throw;
-        }
-        session.finish(query.statement);
+        });
         return worth;
     });
 }

@@ -55,6 +55,21 @@ public:
     bool fetchOne(soci::statement& statement);
     // Runs a prepared statement that yields no rows and returns how many rows it changed.
     long long change(soci::statement& statement);
+    // Runs a prepared query, calls `row` once each row is fetched into its bound variables, and
+    // finishes the query, also when `row` or a fetch throws.
+    template <typename Row>
+    void fetchEach(soci::statement& statement, Row&& row) {
+        statement.execute();
+        try {
+            while (statement.fetch()) {
+                row();
+            }
+        } catch (...) {
+            finish(statement);
+            throw;
+        }
+        finish(statement);
+    }
     // Ends a prepared query on SQLite, where a statement left mid-result would keep its read
     // snapshot, and so stale data, on the connection.
     void finish(soci::statement& statement);

@@ -64,16 +64,9 @@ std::vector<Tag> visibleTags(Session& session, std::int64_t userId) {
     auto& query = session.prepared<TagsOfUser>();
     query.userId = userId;
     std::vector<Tag> tags;
-    query.statement.execute();
-    try {
-        while (query.statement.fetch()) {
-            tags.push_back(Tag{query.id, query.owner, query.parentId, query.name, query.orderNo});
-        }
-    } catch (...) {
-        session.finish(query.statement);
-        throw;
-    }
-    session.finish(query.statement);
+    session.fetchEach(query.statement, [&] {
+        tags.push_back(Tag{query.id, query.owner, query.parentId, query.name, query.orderNo});
+    });
     std::sort(tags.begin(), tags.end(), displayedBefore);
     return tags;
 }
@@ -270,16 +263,9 @@ std::optional<std::vector<std::int64_t>> TagStore::tagsOfAsset(std::int64_t user
         query.assetId = assetId;
         query.userId = userId;
         std::vector<std::int64_t> tagIds;
-        query.statement.execute();
-        try {
-            while (query.statement.fetch()) {
-                tagIds.push_back(query.tagId);
-            }
-        } catch (...) {
-            session.finish(query.statement);
-            throw;
-        }
-        session.finish(query.statement);
+        session.fetchEach(query.statement, [&] {
+            tagIds.push_back(query.tagId);
+        });
         return tagIds;
     });
 }

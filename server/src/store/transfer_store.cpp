@@ -102,16 +102,9 @@ struct DeleteTransfer {
 // Runs a prepared query to its end, adding each row.
 template <typename Query>
 void collect(Session& session, Query& query, std::vector<Transfer>& rows) {
-    query.statement.execute();
-    try {
-        while (query.statement.fetch()) {
-            rows.push_back(query.row());
-        }
-    } catch (...) {
-        session.finish(query.statement);
-        throw;
-    }
-    session.finish(query.statement);
+    session.fetchEach(query.statement, [&] {
+        rows.push_back(query.row());
+    });
 }
 
 } // namespace
@@ -155,18 +148,11 @@ std::vector<TransferFlow> TransferStore::flowsIn(std::int64_t userId,
         auto& query = session.prepared<FlowsOfUser>();
         query.userId = userId;
         std::vector<TransferFlow> flows;
-        query.statement.execute();
-        try {
-            while (query.statement.fetch()) {
-                if (std::find(accountIds.begin(), accountIds.end(), query.accountId) != accountIds.end()) {
-                    flows.push_back({query.changeType, storedAmount(query.amount), query.currency});
-                }
+        session.fetchEach(query.statement, [&] {
+            if (std::find(accountIds.begin(), accountIds.end(), query.accountId) != accountIds.end()) {
+                flows.push_back({query.changeType, storedAmount(query.amount), query.currency});
             }
-        } catch (...) {
-            session.finish(query.statement);
-            throw;
-        }
-        session.finish(query.statement);
+        });
         return flows;
     });
 }

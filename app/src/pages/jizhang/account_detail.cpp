@@ -235,9 +235,7 @@ QToolButton *JizhangAccountDetail::actionButton(const QString &objectName, QPixm
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
     connect(button, &QToolButton::clicked, this, std::move(action));
-    connect(new LongPress(button), &LongPress::longPressed, this, [this, button, tooltip] {
-        // Released no longer down, the press that showed the tip does not also run the action.
-        button->setDown(false);
+    onLongPress(button, [this, button, tooltip] {
         tooltip_->showAt(tooltip, button->mapTo(this, QPoint(button->width() / 2, 0)));
     });
     return button;
