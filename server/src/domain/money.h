@@ -62,6 +62,9 @@ public:
     bool isNegative() const { return raw_ < 0; }
     bool isPositive() const { return raw_ > 0; }
 
+    // The nearest double, for statistics and charts, where an amount need not stay exact.
+    double toDouble() const { return static_cast<double>(raw_) / 1e9; }
+
     // The amount rounded to `decimals` (0..scale).
     Money rounded(int decimals) const;
 

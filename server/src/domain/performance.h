@@ -56,12 +56,15 @@ std::vector<PerformancePoint> combineSnapshots(const std::vector<AccountSnapshot
 enum class RateType { timeWeighted, moneyWeighted };
 
 // Levels of the series' cumulative return, 1 on the first point (whose flows lie before the
-// range and are not counted), one per point. Never NaN or infinite: the cases that would divide
-// by zero have the results docs/returns.md gives.
+// range and are not counted), one per point; the points ascend by date, no two on one date. Never
+// NaN or infinite: the cases that would divide by zero have the results docs/returns.md gives.
 // Time-weighted: the period returns chained, inflows counted at the start of a period and
-// outflows at its end; a period that starts from nothing returns 0.
+// outflows at its end; a period that starts from nothing (or from net debt) returns 0, and one
+// that ends in net debt returns -100 %.
 std::vector<double> timeWeightedLevels(const std::vector<PerformancePoint>& points);
-// Money-weighted: at each point, the modified Dietz return from the first point to it.
+// Money-weighted: at each point, the modified Dietz return from the first point to it, with the
+// flows dated as above and weighted by the share of the range still to run in calendar days; 0
+// when nothing was invested (the weighted capital is zero or negative), never below -100 %.
 std::vector<double> moneyWeightedLevels(const std::vector<PerformancePoint>& points);
 
 // The name of the account's own column.

@@ -125,7 +125,8 @@ SeriesStats seriesStats(const std::string& name, const std::vector<std::string>&
         peak = std::max(peak, level);
         maxDD = std::min(maxDD, level / peak - 1);
         if (k > 0) {
-            periodReturns.push_back(levels[k] / levels[k - 1] - 1);
+            // A curve at 0 (everything lost) has nothing to grow from: its next period counts as 0.
+            periodReturns.push_back(levels[k - 1] == 0 ? 0 : levels[k] / levels[k - 1] - 1);
             sum += periodReturns.back();
         }
     }

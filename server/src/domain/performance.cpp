@@ -1,0 +1,196 @@
+#include "domain/performance.h"
+
+#include "domain/calendar_date.h"
+
+#include <algorithm>
+#include <chrono>
+#include <stdexcept>
+
+namespace {
+
+using std::chrono::days;
+using std::chrono::sys_days;
+
+sys_days dayOf(const std::string& date) {
+    const auto day = parseIsoDate(date);
+    if (!day) {
+        throw std::invalid_argument("not a yyyy-MM-dd date: " + date);
+    }
+    return *day;
+}
+
+// The Monday of the date's week, as days since 1970: weeks are how the chart lines dates up.
+long long weekOf(const std::string& date) {
+    const sys_days day = dayOf(date);
+    return (day - days{std::chrono::weekday{day}.iso_encoding() - 1}).time_since_epoch().count();
+}
+
+// No period loses more than everything; below that the account ended in net debt.
+double atLeastTotalLoss(double periodReturn) {
+    return std::max(periodReturn, -1.0);
+}
+
+std::vector<PerformancePoint> oneAccount(std::vector<AccountSnapshot> snapshots) {
+    std::ranges::sort(snapshots, {}, &AccountSnapshot::date);
+    std::vector<PerformancePoint> points;
+    points.reserve(snapshots.size());
+    for (const AccountSnapshot& snapshot : snapshots) {
+        points.push_back({snapshot.date, snapshot.netAssets.toDouble(), snapshot.inflow.toDouble(),
+                          snapshot.outflow.toDouble()});
+    }
+    return points;
+}
+
+// One account's snapshots, ascending by date, and the index of the next not yet reached.
+struct AccountCursor {
+    std::vector<const AccountSnapshot*> snapshots;
+    std::size_t next = 0;
+};
+
+std::vector<PerformancePoint> severalAccounts(const std::vector<AccountSnapshot>& snapshots,
+                                              const DatedRates& rates) {
+    std::map<std::int64_t, AccountCursor> accounts;
+    std::vector<std::string> dates;
+    for (const AccountSnapshot& snapshot : snapshots) {
+        accounts[snapshot.accountId].snapshots.push_back(&snapshot);
+        dates.push_back(snapshot.date);
+    }
+    std::ranges::sort(dates);
+    dates.erase(std::unique(dates.begin(), dates.end()), dates.end());
+    for (auto& [id, account] : accounts) {
+        std::ranges::sort(account.snapshots, {}, [](const AccountSnapshot* s) { return s->date; });
+    }
+
+    std::vector<PerformancePoint> points;
+    points.reserve(dates.size());
+    for (const std::string& date : dates) {
+        Money value;
+        Money inflow;
+        Money outflow;
+        for (auto& [id, account] : accounts) {
+            std::size_t& next = account.next;
+            const bool taken = next < account.snapshots.size() && account.snapshots[next]->date == date;
+            if (!taken && next == 0) {
+                continue;  // not opened yet: 0
+            }
+            // Without a snapshot on this date the account keeps its last value; its flows until
+            // then are in its next snapshot, if it has one.
+            const AccountSnapshot& snapshot = *account.snapshots[taken ? next++ : next - 1];
+            const Money rate = rates.on(snapshot.currency, date);
+            value += snapshot.netAssets * rate;
+            if (taken) {
+                inflow += snapshot.inflow * rate;
+                outflow += snapshot.outflow * rate;
+            }
+        }
+        points.push_back({date, value.toDouble(), inflow.toDouble(), outflow.toDouble()});
+    }
+    return points;
+}
+
+} // namespace
+
+void DatedRates::add(const std::string& currency, const std::string& date, Money cnyPerUnit) {
+    byCurrency_[currency].emplace_back(date, cnyPerUnit);
+}
+
+Money DatedRates::on(const std::string& currency, const std::string& date) const {
+    if (currency == "CNY") {
+        return Money::whole(1);
+    }
+    const auto found = byCurrency_.find(currency);
+    if (found == byCurrency_.end() || found->second.empty()) {
+        throw std::invalid_argument("no CNY rate of " + currency);
+    }
+    const auto& dated = found->second;
+    // "yyyy-MM-dd" texts sort as the dates do.
+    const auto after = std::ranges::upper_bound(dated, date, {}, &std::pair<std::string, Money>::first);
+    return after == dated.begin() ? dated.front().second : std::prev(after)->second;
+}
+
+std::vector<PerformancePoint> combineSnapshots(const std::vector<AccountSnapshot>& snapshots,
+                                               const DatedRates& rates) {
+    const bool one = std::ranges::all_of(snapshots, [&](const AccountSnapshot& s) {
+        return s.accountId == snapshots.front().accountId;
+    });
+    return one ? oneAccount(snapshots) : severalAccounts(snapshots, rates);
+}
+
+std::vector<double> timeWeightedLevels(const std::vector<PerformancePoint>& points) {
+    std::vector<double> levels;
+    levels.reserve(points.size());
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        if (k == 0) {
+            levels.push_back(1.0);
+            continue;
+        }
+        const double start = points[k - 1].value + points[k].inflow;
+        const double periodReturn =
+            start > 0 ? atLeastTotalLoss((points[k].value + points[k].outflow) / start - 1) : 0;
+        levels.push_back(levels.back() * (1 + periodReturn));
+    }
+    return levels;
+}
+
+std::vector<double> moneyWeightedLevels(const std::vector<PerformancePoint>& points) {
+    std::vector<double> levels;
+    levels.reserve(points.size());
+    if (points.empty()) {
+        return levels;
+    }
+    levels.push_back(1.0);
+    const sys_days first = dayOf(points.front().date);
+    const double startValue = points.front().value;
+    // With s_k the days from the first point to point k, the flows of periods 1..n weighted by the
+    // share of the range still to run after them are (s_n·F_n − dated) / s_n: F_n is their net sum
+    // and `dated` the sum of each flow times its day, an inflow of period k on s_{k−1} and an
+    // outflow on s_k. Both sums run along, so each point costs O(1).
+    double netFlows = 0;
+    double dated = 0;
+    double previousDay = 0;
+    for (std::size_t n = 1; n < points.size(); ++n) {
+        const PerformancePoint& point = points[n];
+        const auto day = static_cast<double>((dayOf(point.date) - first).count());
+        netFlows += point.inflow - point.outflow;
+        dated += point.inflow * previousDay - point.outflow * day;
+        previousDay = day;
+        const double invested = startValue + (day * netFlows - dated) / day;
+        const double gain = point.value - startValue - netFlows;
+        levels.push_back(1 + (invested > 0 ? atLeastTotalLoss(gain / invested) : 0));
+    }
+    return levels;
+}
+
+ReturnsChart performanceChart(const std::vector<PerformancePoint>& points, RateType type,
+                              const std::vector<NamedSeries>& benchmarks) {
+    std::vector<NamedSeries> series(1);
+    long long commonWeek = points.empty() ? 0 : weekOf(points.front().date);
+    for (const NamedSeries& benchmark : benchmarks) {
+        if (!benchmark.points.empty()) {
+            commonWeek = std::max(commonWeek, weekOf(benchmark.points.front().date));
+            series.push_back(benchmark);
+        }
+    }
+    // The range starts in the first week every series has, at the week's last point: that is the
+    // chart's first row, so the levels start there at 1 rather than being rebased after the fact
+    // (which would be wrong for the money-weighted return, whose weights depend on the start).
+    std::size_t start = 0;
+    while (start < points.size() && weekOf(points[start].date) < commonWeek) {
+        ++start;
+    }
+    while (start + 1 < points.size() && weekOf(points[start + 1].date) == weekOf(points[start].date)) {
+        ++start;
+    }
+    const std::vector<PerformancePoint> shown(points.begin() + static_cast<std::ptrdiff_t>(start), points.end());
+    if (shown.size() < 2) {
+        return {};
+    }
+    const std::vector<double> levels =
+        type == RateType::timeWeighted ? timeWeightedLevels(shown) : moneyWeightedLevels(shown);
+    series.front().name = mineColumn;
+    series.front().points.reserve(shown.size());
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        series.front().points.push_back({shown[i].date, levels[i]});
+    }
+    return returnsChart(alignWeekly(series));
+}
