@@ -40,6 +40,7 @@ Backend::Backend(const ServerOptions& options, Database& database)
       transfers_(database),
       fxRates_(database),
       tags_(database),
+      snapshots_(database),
       smsSender_(makeSmsSender(options)),
       sms_(smsCodes_, rateLimits_, *smsSender_, clock_, loadOrCreateSecret(options.dataDir / "code-key", hmacKeyBytes),
            options.smsDailyCap),
@@ -58,6 +59,7 @@ Backend::Backend(const ServerOptions& options, Database& database)
       jizhangTagsApi_(tags_, clock_),
       jizhangAssetTagsApi_(accounts_, assets_, tags_),
       jizhangAssetGroupsApi_(accounts_, assets_, tags_, fxRates_),
+      jizhangPerformanceApi_(accounts_, snapshots_, fxRates_, indices_, indexPrices_),
       router_(SignatureCheck(options.signKey, clock_), [this](const std::string& token) -> std::optional<Caller> {
           const auto owner = tokens_.owner(token);
           return owner ? std::optional(Caller{owner->userId, owner->loginId, owner->isStaff}) : std::nullopt;
@@ -85,6 +87,7 @@ Backend::Backend(const ServerOptions& options, Database& database)
     jizhangTagsApi_.registerRoutes(router_, options.apiPrefix);
     jizhangAssetTagsApi_.registerRoutes(router_, options.apiPrefix);
     jizhangAssetGroupsApi_.registerRoutes(router_, options.apiPrefix);
+    jizhangPerformanceApi_.registerRoutes(router_, options.apiPrefix);
     scheduler_.add(strategyJob_.after(indexPriceJob_.job()));
     scheduler_.add(strategyJob_.job());
     scheduler_.add(fxRateJob_.job());

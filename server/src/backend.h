@@ -11,6 +11,7 @@
 #include "api/jizhang_accounts_api.h"
 #include "api/jizhang_asset_groups_api.h"
 #include "api/jizhang_asset_tags_api.h"
+#include "api/jizhang_performance_api.h"
 #include "api/jizhang_assets_api.h"
 #include "api/jizhang_tags_api.h"
 #include "api/jizhang_transfer_api.h"
@@ -36,6 +37,7 @@
 #include "store/media_files.h"
 #include "store/password_failure_store.h"
 #include "store/rate_limit_store.h"
+#include "store/snapshot_store.h"
 #include "store/sms_code_store.h"
 #include "store/strategy_store.h"
 #include "store/tag_store.h"
@@ -74,6 +76,7 @@ private:
     TransferStore transfers_;
     FxRateStore fxRates_;
     TagStore tags_;
+    SnapshotStore snapshots_;
     std::unique_ptr<SmsSender> smsSender_;
     SmsService sms_;
     TokenService tokens_;
@@ -92,6 +95,7 @@ private:
     JizhangTagsApi jizhangTagsApi_;
     JizhangAssetTagsApi jizhangAssetTagsApi_;
     JizhangAssetGroupsApi jizhangAssetGroupsApi_;
+    JizhangPerformanceApi jizhangPerformanceApi_;
     Router router_;
     // Jobs have sessions of their own, so that a run never holds one a request waits for.
     Database jobDatabase_;

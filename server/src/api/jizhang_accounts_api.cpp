@@ -5,10 +5,8 @@
 #include "domain/clock.h"
 #include "domain/refusal.h"
 #include "http/router.h"
+#include "store/account_figures.h"
 #include "store/account_store.h"
-#include "store/asset_store.h"
-#include "store/fx_rate_store.h"
-#include "store/transfer_store.h"
 
 #include <stdexcept>
 
@@ -97,24 +95,14 @@ Reply JizhangAccountsApi::list(const Request& request) {
 Reply JizhangAccountsApi::summary(const Request& request) {
     const std::vector<Account> named = callerAccounts(accounts_, request, request.params.at("ids"));
     const std::string currency = summaryCurrency(request, named.front());
-    const std::vector<std::int64_t> ids = idsOf(named);
 
-    TotalsInput input;
     std::string name;
     for (const Account& account : named) {
-        input.openings.push_back({account.fields.initAmount, account.fields.initCurrency});
         name += (name.empty() ? "" : "+") + account.fields.name;
     }
     AccountTotals totals;
     try {
-        for (const AssetWorth& asset : assets_.worthIn(callerId(request), ids)) {
-            input.assetValues.push_back({asset.num * asset.price, asset.currency});
-        }
-        for (const TransferFlow& transfer : transfers_.flowsIn(callerId(request), ids)) {
-            auto& flows = transfer.changeType == 1 ? input.transfersIn : input.transfersOut;
-            flows.push_back({transfer.amount, transfer.currency});
-        }
-        totals = accountTotals(input, fxRates_.latest(), currency);
+        totals = AccountFigures(assets_, transfers_, fxRates_).totals(callerId(request), named, currency);
     } catch (const std::overflow_error&) {
         // Quantities and prices each fit, but a product or sum of absurd ones need not.
         throw Refusal(400, "账户金额过大，无法计算");

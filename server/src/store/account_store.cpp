@@ -20,6 +20,15 @@ struct FieldColumns {
         mark = fields.mark;
     }
 
+    Account row() const {
+        const auto amount = Money::parse(initAmount);
+        if (!amount) {
+            throw StoreError("accounts holds an opening amount that is no decimal");
+        }
+        return Account{id, AccountFields{name, *amount, initAmountDate, initCurrency, mark}};
+    }
+
+    long long id = 0;
     std::string name;
     std::string initAmount;
     std::string initAmountDate;
@@ -35,7 +44,6 @@ struct InsertAccount : FieldColumns {
                      soci::use(initCurrency), soci::use(mark), soci::use(createdAt), soci::into(id))) {}
     long long userId = 0;
     long long createdAt = 0;
-    long long id = 0;
     soci::statement statement;
 };
 
@@ -45,7 +53,6 @@ struct UpdateAccount : FieldColumns {
                                     " init_currency = :c, mark = :m WHERE id = :i AND user_id = :u",
                      soci::use(name), soci::use(initAmount), soci::use(initAmountDate), soci::use(initCurrency),
                      soci::use(mark), soci::use(id), soci::use(userId))) {}
-    long long id = 0;
     long long userId = 0;
     soci::statement statement;
 };
@@ -57,16 +64,17 @@ struct AccountsOfUser : FieldColumns {
                      soci::use(userId), soci::into(id), soci::into(name), soci::into(initAmount),
                      soci::into(initAmountDate), soci::into(initCurrency), soci::into(mark))) {}
 
-    Account row() const {
-        const auto amount = Money::parse(initAmount);
-        if (!amount) {
-            throw StoreError("accounts holds an opening amount that is no decimal");
-        }
-        return Account{id, AccountFields{name, *amount, initAmountDate, initCurrency, mark}};
-    }
-
     long long userId = 0;
-    long long id = 0;
+    soci::statement statement;
+};
+
+struct EveryAccount : FieldColumns {
+    explicit EveryAccount(soci::session& sql)
+        : statement((sql.prepare << "SELECT user_id, id, name, init_amount, init_amount_date, init_currency, mark"
+                                    " FROM accounts ORDER BY id",
+                     soci::into(userId), soci::into(id), soci::into(name), soci::into(initAmount),
+                     soci::into(initAmountDate), soci::into(initCurrency), soci::into(mark))) {}
+    long long userId = 0;
     soci::statement statement;
 };
 
@@ -86,6 +94,7 @@ constexpr const char* dependentDeletes[] = {
     "DELETE FROM asset_tags WHERE asset_id IN (SELECT id FROM assets WHERE account_id = :a)",
     "DELETE FROM assets WHERE account_id = :a",
     "DELETE FROM transfers WHERE account_id = :a",
+    "DELETE FROM account_snapshots WHERE account_id = :a",
 };
 
 } // namespace
@@ -120,6 +129,17 @@ std::vector<Account> AccountStore::list(std::int64_t userId) const {
         std::vector<Account> accounts;
         session.fetchEach(query.statement, [&] {
             accounts.push_back(query.row());
+        });
+        return accounts;
+    });
+}
+
+std::vector<OwnedAccountRow> AccountStore::everyAccount() const {
+    return database_.run([&](Session& session) {
+        auto& query = session.prepared<EveryAccount>();
+        std::vector<OwnedAccountRow> accounts;
+        session.fetchEach(query.statement, [&] {
+            accounts.push_back({query.userId, query.row()});
         });
         return accounts;
     });

@@ -22,6 +22,11 @@ struct Account {
     AccountFields fields;
 };
 
+struct OwnedAccountRow {
+    std::int64_t userId = 0;
+    Account account;
+};
+
 // The accounts table, always within one user's accounts.
 class AccountStore {
 public:
@@ -33,7 +38,9 @@ public:
     bool update(std::int64_t userId, std::int64_t accountId, const AccountFields& fields);
     // The user's accounts, oldest first.
     std::vector<Account> list(std::int64_t userId) const;
-    // Deletes the accounts with everything that hangs on them (assets, transfers) in one
+    // Every user's accounts, oldest first: for jobs that go through them all.
+    std::vector<OwnedAccountRow> everyAccount() const;
+    // Deletes the accounts with everything that hangs on them (assets, transfers, snapshots) in one
     // transaction; false, with nothing deleted, when any of them is not the user's.
     bool remove(std::int64_t userId, const std::vector<std::int64_t>& accountIds);
 

@@ -25,6 +25,25 @@ struct RatesOnQuery {
     soci::statement statement;
 };
 
+// Ascending by date within each currency, as DatedRates takes them.
+struct EveryRate {
+    explicit EveryRate(soci::session& sql)
+        : statement((sql.prepare << "SELECT currency, rate_date, cny_per_unit FROM fx_rates ORDER BY currency, rate_date",
+                     soci::into(currency), soci::into(date), soci::into(rate))) {}
+    std::string currency;
+    std::string date;
+    std::string rate;
+    soci::statement statement;
+};
+
+Money storedRate(const std::string& currency, const std::string& text) {
+    const auto rate = Money::parse(text);
+    if (!rate) {
+        throw StoreError("fx_rates holds a rate that is no decimal: " + currency);
+    }
+    return *rate;
+}
+
 struct UpsertRate {
     explicit UpsertRate(soci::session& sql)
         : statement((sql.prepare << "INSERT INTO fx_rates (rate_date, currency, cny_per_unit) VALUES (:d, :c, :r) "
@@ -47,17 +66,21 @@ std::map<std::string, Money> FxRateStore::on(const std::string& date) const {
         auto& query = session.prepared<RatesOnQuery>();
         query.date = date;
         std::map<std::string, Money> rates;
-        query.statement.execute();
-        while (query.statement.fetch()) {
-            const auto rate = Money::parse(query.rate);
-            if (!rate) {
-                session.finish(query.statement);
-                throw StoreError("fx_rates holds a rate that is no decimal: " + query.currency);
-            }
-            rates.insert_or_assign(query.currency, *rate);
-        }
-        session.finish(query.statement);
+        session.fetchEach(query.statement, [&] {
+            rates.insert_or_assign(query.currency, storedRate(query.currency, query.rate));
+        });
         rates.insert_or_assign("CNY", Money::whole(1));
+        return rates;
+    });
+}
+
+DatedRates FxRateStore::history() const {
+    return database_.run([&](Session& session) {
+        auto& query = session.prepared<EveryRate>();
+        DatedRates rates;
+        session.fetchEach(query.statement, [&] {
+            rates.add(query.currency, query.date, storedRate(query.currency, query.rate));
+        });
         return rates;
     });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/money.h"
+#include "domain/performance.h"
 
 #include <map>
 #include <string>
@@ -20,6 +21,8 @@ public:
     // The rates in force on `date` ("yyyy-MM-dd"): for each currency the newest rate dated on or
     // before it (the seeded default when none is that old).
     std::map<std::string, Money> on(const std::string& date) const;
+    // Every stored rate by date, the seeded defaults included.
+    DatedRates history() const;
     // Stores the rate of `currency` on `date`, replacing one stored for that day before.
     void store(const std::string& date, const std::string& currency, const Money& cnyPerUnit);
 

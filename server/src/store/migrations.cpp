@@ -195,6 +195,17 @@ void indexTagsByUser(soci::session& sql, Dialect) {
     sql << "CREATE INDEX tags_by_user ON tags (user_id, parent_id)";
 }
 
+// Each account's weekly snapshot: its net assets and the cash moved in and out since the snapshot
+// before it, in the account's currency as exact decimal texts. Dates are "yyyy-MM-dd" texts, so
+// that a range of them is read in date order from the index. They go with their account in
+// AccountStore::remove, like its assets and transfers.
+void createSnapshotTables(soci::session& sql, Dialect) {
+    sql << "CREATE TABLE account_snapshots (user_id BIGINT NOT NULL REFERENCES users (id),"
+           " account_id BIGINT NOT NULL REFERENCES accounts (id), snap_date TEXT NOT NULL, currency TEXT NOT NULL,"
+           " net_assets TEXT NOT NULL, inflow TEXT NOT NULL, outflow TEXT NOT NULL, taken_at BIGINT NOT NULL,"
+           " PRIMARY KEY (account_id, snap_date))";
+}
+
 const std::vector<Migration>& migrations() {
     static const std::vector<Migration> all{
         {1, createAccountTables},
@@ -209,6 +220,7 @@ const std::vector<Migration>& migrations() {
         {10, indexAccountFigures},
         {11, createTagTables},
         {12, indexTagsByUser},
+        {13, createSnapshotTables},
     };
     return all;
 }

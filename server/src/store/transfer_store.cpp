@@ -90,6 +90,22 @@ struct FlowsOfUser {
     soci::statement statement;
 };
 
+struct FlowsRecorded {
+    explicit FlowsRecorded(soci::session& sql)
+        : statement((sql.prepare << "SELECT change_type, amount, currency FROM transfers WHERE account_id = :a"
+                                    " AND user_id = :u AND created_at > :from AND created_at <= :to",
+                     soci::use(accountId), soci::use(userId), soci::use(after), soci::use(upTo),
+                     soci::into(changeType), soci::into(amount), soci::into(currency))) {}
+    long long accountId = 0;
+    long long userId = 0;
+    long long after = 0;
+    long long upTo = 0;
+    int changeType = 0;
+    std::string amount;
+    std::string currency;
+    soci::statement statement;
+};
+
 struct DeleteTransfer {
     explicit DeleteTransfer(soci::session& sql)
         : statement((sql.prepare << "DELETE FROM transfers WHERE id = :i AND user_id = :u", soci::use(id),
@@ -152,6 +168,22 @@ std::vector<TransferFlow> TransferStore::flowsIn(std::int64_t userId,
             if (std::find(accountIds.begin(), accountIds.end(), query.accountId) != accountIds.end()) {
                 flows.push_back({query.changeType, storedAmount(query.amount), query.currency});
             }
+        });
+        return flows;
+    });
+}
+
+std::vector<TransferFlow> TransferStore::flowsRecorded(std::int64_t userId, std::int64_t accountId,
+                                                       std::int64_t after, std::int64_t upTo) const {
+    return database_.run([&](Session& session) {
+        auto& query = session.prepared<FlowsRecorded>();
+        query.accountId = accountId;
+        query.userId = userId;
+        query.after = after;
+        query.upTo = upTo;
+        std::vector<TransferFlow> flows;
+        session.fetchEach(query.statement, [&] {
+            flows.push_back({query.changeType, storedAmount(query.amount), query.currency});
         });
         return flows;
     });

@@ -52,6 +52,10 @@ public:
     std::vector<Transfer> page(std::int64_t userId, const TransferQuery& query) const;
     // Every transfer of these accounts, in no particular order.
     std::vector<TransferFlow> flowsIn(std::int64_t userId, const std::vector<std::int64_t>& accountIds) const;
+    // The transfers of one account recorded (whatever their dates) after `after` and up to `upTo`,
+    // seconds since 1970, in no particular order.
+    std::vector<TransferFlow> flowsRecorded(std::int64_t userId, std::int64_t accountId, std::int64_t after,
+                                            std::int64_t upTo) const;
     // Deletes the transfers in one transaction; false, with nothing deleted, when any is not the
     // user's.
     bool remove(std::int64_t userId, const std::vector<std::int64_t>& transferIds);
