@@ -74,6 +74,12 @@ Backend::Backend(const ServerOptions& options, Database& database)
       strategyJob_(jobIndices_, jobIndexPrices_, jobStrategyResults_, clock_),
       jobFxRates_(jobDatabase_),
       fxRateJob_(jobFxRates_, market_, clock_),
+      jobAccounts_(jobDatabase_),
+      jobAssets_(jobDatabase_),
+      jobTransfers_(jobDatabase_),
+      jobSnapshots_(jobDatabase_),
+      jobFigures_(jobAssets_, jobTransfers_, jobFxRates_),
+      accountSnapshotJob_(jobAccounts_, jobFigures_, jobTransfers_, jobFxRates_, jobSnapshots_, clock_),
       scheduler_(jobStore_, clock_) {
     authApi_.registerRoutes(router_, options.apiPrefix);
     systemApi_.registerRoutes(router_, options.apiPrefix);
@@ -91,4 +97,5 @@ Backend::Backend(const ServerOptions& options, Database& database)
     scheduler_.add(strategyJob_.after(indexPriceJob_.job()));
     scheduler_.add(strategyJob_.job());
     scheduler_.add(fxRateJob_.job());
+    scheduler_.add(accountSnapshotJob_.job());
 }

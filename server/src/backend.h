@@ -21,11 +21,13 @@
 #include "api/user_center_api.h"
 #include "domain/clock.h"
 #include "http/router.h"
+#include "jobs/account_snapshot_job.h"
 #include "jobs/fx_rate_job.h"
 #include "jobs/index_price_job.h"
 #include "jobs/scheduler.h"
 #include "jobs/strategy_job.h"
 #include "market/market_client.h"
+#include "store/account_figures.h"
 #include "store/account_store.h"
 #include "store/asset_store.h"
 #include "store/content_store.h"
@@ -108,5 +110,11 @@ private:
     StrategyJob strategyJob_;
     FxRateStore jobFxRates_;
     FxRateJob fxRateJob_;
+    AccountStore jobAccounts_;
+    AssetStore jobAssets_;
+    TransferStore jobTransfers_;
+    SnapshotStore jobSnapshots_;
+    AccountFigures jobFigures_;
+    AccountSnapshotJob accountSnapshotJob_;
     Scheduler scheduler_;  // last: its runs stop before what they use goes
 };

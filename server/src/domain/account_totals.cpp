@@ -54,3 +54,8 @@ AccountTotals accountTotals(const TotalsInput& input, const std::map<std::string
     return AccountTotals{total.text(shownDecimals), zfz.text(shownDecimals), jzc.text(shownDecimals),
                          fzl.text(shownDecimals) + "%", (jzc - invested).text(shownDecimals)};
 }
+
+Money sumIn(const std::vector<CurrencyAmount>& amounts, const std::map<std::string, Money>& cnyPerUnit,
+            const std::string& currency) {
+    return Converter(cnyPerUnit, currency).sum(amounts);
+}

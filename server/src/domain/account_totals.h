@@ -37,3 +37,8 @@ struct AccountTotals {
 // std::invalid_argument when a currency has no rate.
 AccountTotals accountTotals(const TotalsInput& input, const std::map<std::string, Money>& cnyPerUnit,
                             const std::string& currency);
+
+// The sum of `amounts` in `currency`, converted exactly through CNY as the figures are. Throws
+// std::invalid_argument when a currency has no rate.
+Money sumIn(const std::vector<CurrencyAmount>& amounts, const std::map<std::string, Money>& cnyPerUnit,
+            const std::string& currency);

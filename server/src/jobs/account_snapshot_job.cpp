@@ -1,0 +1,72 @@
+#include "jobs/account_snapshot_job.h"
+
+#include "domain/calendar_date.h"
+#include "domain/clock.h"
+#include "domain/performance.h"
+#include "store/account_figures.h"
+#include "store/account_store.h"
+#include "store/fx_rate_store.h"
+#include "store/snapshot_store.h"
+#include "store/transfer_store.h"
+
+#include <limits>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+// Flows are kept in cents, as the net assets are shown.
+constexpr int flowDecimals = 2;
+
+} // namespace
+
+Job AccountSnapshotJob::job() {
+    return Job{name, Schedule::weekly(std::chrono::Saturday, 6, 0),
+               [this](const JobContext& context) { return run(context); }};
+}
+
+JobResult AccountSnapshotJob::run(const JobContext& context) {
+    const std::int64_t now = clock_.now();
+    const std::string today = isoDate(localDate(now));
+    const std::map<std::string, Money> rates = fxRates_.latest();
+    JobResult result;
+    for (const OwnedAccountRow& row : accounts_.everyAccount()) {
+        if (context.stop.stop_requested()) {
+            result.error = result.error.empty() ? "stopped at shutdown" : result.error;
+            break;
+        }
+        try {
+            snapshots_.put(row.userId, {take(row.userId, row.account, today, now, rates)}, now);
+            ++result.items;
+        } catch (const std::overflow_error&) {
+            ++result.failures;
+            result.error += (result.error.empty() ? "" : "; ") + ("account " + std::to_string(row.account.id)) +
+                            ": figures too large";
+        }
+    }
+    return result;
+}
+
+AccountSnapshot AccountSnapshotJob::take(std::int64_t userId, const Account& account, const std::string& today,
+                                         std::int64_t now, const std::map<std::string, Money>& rates) const {
+    const std::string& currency = account.fields.initCurrency;
+    const Money netAssets = *Money::parse(figures_.totals(userId, {account}, currency).jzc);
+    const std::optional<std::int64_t> previous = snapshots_.takenBefore(account.id, today);
+    std::vector<CurrencyAmount> in;
+    std::vector<CurrencyAmount> out;
+    if (!previous) {
+        // The opening is the first money in; one below zero (a debt) is money out.
+        const Money opening = account.fields.initAmount;
+        (opening.isNegative() ? out : in).push_back({opening.isNegative() ? -opening : opening, currency});
+    }
+    const std::int64_t after = previous.value_or(std::numeric_limits<std::int64_t>::min());
+    for (const TransferFlow& transfer : transfers_.flowsRecorded(userId, account.id, after, now)) {
+        (transfer.changeType == 1 ? in : out).push_back({transfer.amount, transfer.currency});
+    }
+    return AccountSnapshot{account.id,
+                           today,
+                           currency,
+                           netAssets,
+                           sumIn(in, rates, currency).rounded(flowDecimals),
+                           sumIn(out, rates, currency).rounded(flowDecimals)};
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "jobs/job.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+class AccountFigures;
+class AccountStore;
+class Clock;
+class FxRateStore;
+class Money;
+class SnapshotStore;
+class TransferStore;
+struct Account;
+struct AccountSnapshot;
+
+// Takes every account's weekly snapshot: its net assets in its own currency at the latest FX
+// rates, and the cash moved in and out that was recorded since its snapshot before today's (for
+// its first: the opening and every transfer so far). The day's snapshot is stored under the
+// server's local date; a second run that day replaces it with flows counted from the same earlier
+// snapshot, so a rerun neither loses a transfer nor counts one twice.
+class AccountSnapshotJob {
+public:
+    static constexpr const char* name = "account-snapshots";
+
+    AccountSnapshotJob(const AccountStore& accounts, const AccountFigures& figures, const TransferStore& transfers,
+                       const FxRateStore& fxRates, SnapshotStore& snapshots, const Clock& clock)
+        : accounts_(accounts), figures_(figures), transfers_(transfers), fxRates_(fxRates), snapshots_(snapshots),
+          clock_(clock) {}
+
+    // Saturdays at 06:00, after the week's last price updates.
+    Job job();
+    // items: the accounts snapshotted; an account whose figures do not fit is a failure, and the
+    // others are still done.
+    JobResult run(const JobContext& context);
+
+private:
+    AccountSnapshot take(std::int64_t userId, const Account& account, const std::string& today, std::int64_t now,
+                         const std::map<std::string, Money>& rates) const;
+
+    const AccountStore& accounts_;
+    const AccountFigures& figures_;
+    const TransferStore& transfers_;
+    const FxRateStore& fxRates_;
+    SnapshotStore& snapshots_;
+    const Clock& clock_;
+};
