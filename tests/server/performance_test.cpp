@@ -190,9 +190,11 @@ TEST(CombinedSnapshots, TwoCurrenciesAtEachDatesRate) {
 }
 
 TEST(PerformanceChart, StartsInTheBenchmarksFirstWeekAndCarriesAMissingWeek) {
-    // The docs example's account, Saturdays from 6 January. The index closes on Fridays from the
-    // 12th and not at all in the week of the 15th; a second index has no close in the range.
-    const std::vector<PerformancePoint> points = weekly({{1000}, {1100}, {1350, 400}, {1270, 0, 350}, {1143}});
+    // The docs example's account, Saturdays from 6 January, and a snapshot taken on demand on
+    // Wednesday the 10th. The index closes on Fridays from the 12th and not at all in the week of
+    // the 15th; a second index has no close in the range.
+    std::vector<PerformancePoint> points = weekly({{1000}, {1100}, {1350, 400}, {1270, 0, 350}, {1143}});
+    points.insert(points.begin() + 1, {"2024-01-10", 1080});
     const NamedSeries index{"沪深300", {{"2024-01-12", 3000}, {"2024-01-26", 3300}, {"2024-02-02", 2970}}};
     const NamedSeries closed{"中证500", {}};
     const ReturnsChart chart = performanceChart(points, RateType::moneyWeighted, {index, closed});
