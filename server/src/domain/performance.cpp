@@ -58,7 +58,7 @@ std::vector<PerformancePoint> severalAccounts(const std::vector<AccountSnapshot>
     std::ranges::sort(dates);
     dates.erase(std::unique(dates.begin(), dates.end()), dates.end());
     for (auto& [id, account] : accounts) {
-        std::ranges::sort(account.snapshots, {}, [](const AccountSnapshot* s) { return s->date; });
+        std::ranges::sort(account.snapshots, {}, [](const AccountSnapshot* s) -> const std::string& { return s->date; });
     }
 
     std::vector<PerformancePoint> points;
