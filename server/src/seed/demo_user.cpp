@@ -1,8 +1,11 @@
 #include "seed/demo_user.h"
 
 #include "domain/calendar_date.h"
+#include "store/account_figures.h"
 #include "store/account_store.h"
 #include "store/asset_store.h"
+#include "store/fx_rate_store.h"
+#include "store/snapshot_store.h"
 #include "store/tag_store.h"
 #include "store/transfer_store.h"
 #include "store/user_store.h"
@@ -10,7 +13,9 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <cstdint>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -156,10 +161,73 @@ void tagAssets(Database& database, const AssetStore& assets, std::int64_t userId
     }
 }
 
-void addTransfer(TransferStore& transfers, std::int64_t userId, std::int64_t accountId, int changeType,
-                 const char* money, const std::string& currency, const std::string& date, const char* mark,
-                 std::int64_t now) {
-    transfers.add(userId, {accountId, changeType, amount(money), currency, date, mark}, now);
+// The demo's transfers, each entered once and counted again in the snapshot after its date.
+std::vector<TransferFields> demoTransfers(std::int64_t yuan, std::int64_t dollar, sys_days today) {
+    const auto transfer = [](std::int64_t accountId, int changeType, const char* money, const char* currency,
+                             std::string date, const char* mark) {
+        return TransferFields{accountId, changeType, amount(money), currency, std::move(date), mark};
+    };
+    // The twelve months before this one, so that nothing is dated after today: savings in and the
+    // loan's instalment out each month, dollars in every other month, and a holiday out.
+    std::vector<TransferFields> all;
+    for (int back = 12; back >= 1; --back) {
+        all.push_back(transfer(yuan, 1, "12000", "CNY", monthDay(today, back, 5), "工资结余"));
+        all.push_back(transfer(yuan, 2, "6800.5", "CNY", monthDay(today, back, 20), "房贷月供"));
+        if (back % 2 == 0) {
+            all.push_back(transfer(dollar, 1, "1500", "USD", monthDay(today, back, 12), "换汇转入"));
+        }
+    }
+    all.push_back(transfer(yuan, 2, "18000", "CNY", monthDay(today, 7, 15), "暑期旅行"));
+    all.push_back(transfer(dollar, 2, "3000", "USD", monthDay(today, 4, 25), "转回人民币账户"));
+    return all;
+}
+
+constexpr int snapshotWeeks = 52;
+
+// A year of Saturday snapshots of the account, those from its opening date on, the last on the
+// latest Saturday before today at the account's net assets now (a run of the snapshot job today
+// adds today's rather than replacing a seeded one). Each holds the transfers dated
+// since the one before: the first also the opening and everything before it, the last also any
+// dated after it, so that every transfer is counted once. Going back, each week's value is the
+// next one's less its flows, over a return of a small drift and a fixed walk of up to ±2%, seeded
+// by the account.
+std::vector<AccountSnapshot> demoSnapshots(const Account& account, const std::vector<TransferFields>& transfers,
+                                           Money netAssets, const std::map<std::string, Money>& rates,
+                                           sys_days today) {
+    const std::string& currency = account.fields.initCurrency;
+    const sys_days yesterday = today - days{1};
+    const sys_days lastSaturday = yesterday - (weekday(yesterday) - Saturday);
+    std::vector<AccountSnapshot> snapshots;
+    for (int week = snapshotWeeks; week >= 0; --week) {
+        const std::string date = isoDate(lastSaturday - weeks{week});
+        if (date < account.fields.initAmountDate) {
+            continue;
+        }
+        const std::string after = snapshots.empty() ? std::string() : snapshots.back().date;
+        std::vector<CurrencyAmount> in;
+        std::vector<CurrencyAmount> out;
+        if (snapshots.empty()) {
+            in.push_back({account.fields.initAmount, currency});
+        }
+        for (const TransferFields& transfer : transfers) {
+            const bool since = transfer.createTime > after && (transfer.createTime <= date || week == 0);
+            if (transfer.accountId == account.id && since) {
+                (transfer.changeType == 1 ? in : out).push_back({transfer.amount, transfer.currency});
+            }
+        }
+        snapshots.push_back({account.id, date, currency, Money(), sumIn(in, rates, currency).rounded(2),
+                             sumIn(out, rates, currency).rounded(2)});
+    }
+    std::minstd_rand walk(static_cast<std::uint32_t>(account.id));
+    const Money tenThousand = Money::whole(10000);
+    snapshots.back().netAssets = netAssets;
+    for (std::size_t i = snapshots.size() - 1; i > 0; --i) {
+        const AccountSnapshot& later = snapshots[i];
+        const std::int64_t basisPoints = 10000 + 15 + static_cast<std::int64_t>(walk() % 401) - 200;
+        const Money growth = Money::ratio(Money::whole(basisPoints), tenThousand);
+        snapshots[i - 1].netAssets = ((later.netAssets - later.inflow + later.outflow) / growth).rounded(2);
+    }
+    return snapshots;
 }
 
 } // namespace
@@ -194,16 +262,18 @@ void seedDemoUser(Database& database, std::int64_t now) {
     }
     tagAssets(database, assets, user.id, {yuan, dollar}, now);
 
-    // The twelve months before this one, so that nothing is dated after today: savings in and the
-    // loan's instalment out each month, dollars in every other month, and a holiday out.
     TransferStore transfers(database);
-    for (int back = 12; back >= 1; --back) {
-        addTransfer(transfers, user.id, yuan, 1, "12000", "CNY", monthDay(today, back, 5), "工资结余", now);
-        addTransfer(transfers, user.id, yuan, 2, "6800.5", "CNY", monthDay(today, back, 20), "房贷月供", now);
-        if (back % 2 == 0) {
-            addTransfer(transfers, user.id, dollar, 1, "1500", "USD", monthDay(today, back, 12), "换汇转入", now);
-        }
+    const std::vector<TransferFields> demo = demoTransfers(yuan, dollar, today);
+    for (const TransferFields& transfer : demo) {
+        transfers.add(user.id, transfer, now);
     }
-    addTransfer(transfers, user.id, yuan, 2, "18000", "CNY", monthDay(today, 7, 15), "暑期旅行", now);
-    addTransfer(transfers, user.id, dollar, 2, "3000", "USD", monthDay(today, 4, 25), "转回人民币账户", now);
+
+    // Taken "now", so that the snapshot job counts only transfers recorded after the seed.
+    const FxRateStore fxRates(database);
+    const AccountFigures figures(assets, transfers, fxRates);
+    SnapshotStore snapshots(database);
+    for (const Account& account : accounts.list(user.id)) {
+        const Money netAssets = *Money::parse(figures.totals(user.id, {account}, account.fields.initCurrency).jzc);
+        snapshots.put(user.id, demoSnapshots(account, demo, netAssets, fxRates.latest(), today), now);
+    }
 }

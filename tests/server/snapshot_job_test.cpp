@@ -1,0 +1,135 @@
+// The weekly account snapshot job, run in this process on a server's database (both kinds) whose
+// accounts, assets and transfers are entered over HTTP: what a snapshot holds, a rerun on the same
+// day, an account whose figures overflow, and the snapshots going with their account.
+
+#include "jizhang_fixture.h"
+
+#include "domain/calendar_date.h"
+#include "domain/clock.h"
+#include "jobs/account_snapshot_job.h"
+#include "store/account_figures.h"
+#include "store/account_store.h"
+#include "store/asset_store.h"
+#include "store/fx_rate_store.h"
+#include "store/snapshot_store.h"
+#include "store/transfer_store.h"
+
+#include <chrono>
+#include <memory>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string daysAgo(int days) {
+    return isoDate(localDate(Clock().now()) - std::chrono::days{days});
+}
+
+// A snapshot as text: "date net_assets in out", amounts with two decimals.
+std::string shown(const AccountSnapshot& snapshot) {
+    return snapshot.date + " " + snapshot.netAssets.text(2) + " " + snapshot.inflow.text(2) + " " +
+           snapshot.outflow.text(2);
+}
+
+class SnapshotJobTest : public JizhangTest {
+protected:
+    void SetUp() override {
+        JizhangTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        database_ = std::make_unique<Database>(server().databaseUrl(), 2);
+        accounts_ = std::make_unique<AccountStore>(*database_);
+        assets_ = std::make_unique<AssetStore>(*database_);
+        transfers_ = std::make_unique<TransferStore>(*database_);
+        fxRates_ = std::make_unique<FxRateStore>(*database_);
+        snapshots_ = std::make_unique<SnapshotStore>(*database_);
+        figures_ = std::make_unique<AccountFigures>(*assets_, *transfers_, *fxRates_);
+        owner_ = api().get("/usercenter/profile").at("data").at("id");
+        fixRates();
+    }
+
+    // A run as the scheduler starts one, on a clock moved by `offset`.
+    JobResult runJob(std::chrono::seconds offset = {}) {
+        const Clock clock(offset);
+        AccountSnapshotJob job(*accounts_, *figures_, *transfers_, *fxRates_, *snapshots_, clock);
+        return job.run(JobContext{"manual", {}});
+    }
+
+    std::vector<std::string> snapshotsOf(std::int64_t account) {
+        std::vector<std::string> rows;
+        for (const AccountSnapshot& snapshot : snapshots_->inRange(owner_, {account}, "", "")) {
+            rows.push_back(shown(snapshot));
+        }
+        return rows;
+    }
+
+    std::unique_ptr<Database> database_;
+    std::unique_ptr<AccountStore> accounts_;
+    std::unique_ptr<AssetStore> assets_;
+    std::unique_ptr<TransferStore> transfers_;
+    std::unique_ptr<FxRateStore> fxRates_;
+    std::unique_ptr<SnapshotStore> snapshots_;
+    std::unique_ptr<AccountFigures> figures_;
+    std::int64_t owner_ = 0;
+};
+
+TEST_P(SnapshotJobTest, SnapshotsHoldNetAssetsAndTheCashRecordedSinceTheLastWeeksOnce) {
+    const std::int64_t yuan = addAccount("人民币", "1000", "CNY");
+    addOtherAsset(yuan, "存款", "1", "1500", "CNY");
+    addOtherAsset(yuan, "信用卡", "1", "-100", "CNY");
+    const std::int64_t dollar = addAccount("美元", "100", "USD");
+    addOtherAsset(dollar, "现金", "2", "360", "CNY");
+    addTransfer(yuan, 1, "200", "CNY");
+
+    // Last week's run came before the transfer was recorded: each account's first snapshot holds
+    // its opening alone.
+    JobResult result = runJob(-7 * 24h);
+    EXPECT_TRUE(result.ok()) << result.error;
+    EXPECT_EQ(result.items, rowCount("accounts")) << "the demo user's accounts too";
+    EXPECT_EQ(snapshotsOf(yuan), std::vector<std::string>{daysAgo(7) + " 1400.00 1000.00 0.00"});
+    EXPECT_EQ(snapshotsOf(dollar), std::vector<std::string>{daysAgo(7) + " 100.00 100.00 0.00"});
+
+    // A first snapshot today holds the opening and every transfer so far, in its own currency.
+    const std::int64_t hkd = addAccount("港币", "500", "HKD");
+    addTransfer(hkd, 1, "100", "HKD");
+    addTransfer(hkd, 2, "46", "CNY");
+    EXPECT_TRUE(runJob().ok());
+    EXPECT_EQ(snapshotsOf(hkd), std::vector<std::string>{daysAgo(0) + " 0.00 600.00 50.00"});
+    EXPECT_EQ(snapshotsOf(yuan).back(), daysAgo(0) + " 1400.00 200.00 0.00");
+
+    // Run again today after more was recorded: today's snapshot is replaced, its flows still
+    // counted from last week's, so the 200 is there once beside the new ones.
+    addOtherAsset(yuan, "现金", "1", "300", "CNY");
+    addTransfer(yuan, 2, "50", "USD");
+    addTransfer(dollar, 1, "72", "CNY");
+    result = runJob();
+    EXPECT_TRUE(result.ok()) << result.error;
+    EXPECT_EQ(snapshotsOf(yuan), (std::vector<std::string>{daysAgo(7) + " 1400.00 1000.00 0.00",
+                                                           daysAgo(0) + " 1700.00 200.00 360.00"}));
+    EXPECT_EQ(snapshotsOf(dollar), (std::vector<std::string>{daysAgo(7) + " 100.00 100.00 0.00",
+                                                             daysAgo(0) + " 100.00 10.00 0.00"}));
+    EXPECT_EQ(snapshotsOf(hkd), std::vector<std::string>{daysAgo(0) + " 0.00 600.00 50.00"});
+
+    // Deleting an account deletes its snapshots and no other's.
+    ASSERT_CODE(api().post("/jizhang/accounts/del", nlohmann::json::array({yuan})), 200);
+    EXPECT_EQ(rowCount("account_snapshots", "account_id", yuan), 0);
+    EXPECT_EQ(snapshotsOf(dollar).size(), 2u);
+}
+
+TEST_P(SnapshotJobTest, AnAccountWhoseFiguresOverflowFailsAloneAndTheOthersAreDone) {
+    const std::int64_t huge = addAccount("巨额", "1", "CNY");
+    addOtherAsset(huge, "天文数字", "999999999999999", "999999999999999", "CNY");
+    const std::int64_t plain = addAccount("普通", "10", "CNY");
+
+    const JobResult result = runJob();
+    EXPECT_EQ(result.failures, 1);
+    EXPECT_NE(result.error.find("account " + std::to_string(huge)), std::string::npos) << result.error;
+    EXPECT_EQ(result.items, rowCount("accounts") - 1);
+    EXPECT_TRUE(snapshotsOf(huge).empty());
+    EXPECT_EQ(snapshotsOf(plain), std::vector<std::string>{daysAgo(0) + " 0.00 10.00 0.00"});
+}
+
+LANXI_ON_BOTH_DATABASES(SnapshotJobTest);
+
+} // namespace
