@@ -14,7 +14,9 @@
 
 // Logs the demo user in by SMS, hands the tokens to the app, and sends the app's backend calls to
 // the server and its market calls to the simulator. The returned client calls as the same user.
-inline ApiClient logInDemoUser(TestServices &services) {
+// `services`: TestServices, or DemoServices when the screen needs the indices' closes.
+template <typename Services>
+ApiClient logInDemoUser(Services &services) {
     ApiClient api(services.server().port());
     const nlohmann::json tokens = api.loginBySms(services.dataDir(), "13800000001");
     token_storage::setTokenInfo(QJsonDocument::fromJson(QByteArray::fromStdString(tokens.dump())).object());

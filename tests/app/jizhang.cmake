@@ -17,3 +17,6 @@ lanxi_app_test(test_jizhang_hold SOURCES ${support} test_zhishu_support.h test_r
 target_link_libraries(test_jizhang_hold PRIVATE lanxi_test_services)
 lanxi_app_test(test_jizhang_asset_manage SOURCES ${support} test_zhishu_support.h test_responder.h test_responder.cpp)
 target_link_libraries(test_jizhang_asset_manage PRIVATE lanxi_test_services)
+lanxi_app_test(test_jizhang_performance SOURCES ${support} test_zhishu_support.h test_responder.h test_responder.cpp
+  demo_login.h)
+target_link_libraries(test_jizhang_performance PRIVATE lanxi_test_services)

@@ -134,7 +134,7 @@ private Q_SLOTS:
         QVERIFY(page);
         QTRY_COMPARE(text(page, "accountName"), u"招商银行+盈透证券"_s);
         // A plain load sends the key alone.
-        QCOMPARE(queryOf(backend_->requests.first()), QByteArray("currency"));
+        QCOMPARE(queryOf(backend_->requestsTo(summaryPath).first()), QByteArray("currency"));
         QCOMPARE(figures(page), QStringList({u"880000.00"_s, u"-3"_s, u"1200000.00"_s, u"320000.00"_s, u"26.67%"_s}));
         auto *profit = page->findChild<QLabel *>(u"profit"_s);
         QCOMPARE(profit->palette().color(QPalette::WindowText), green);

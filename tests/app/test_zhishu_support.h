@@ -77,7 +77,7 @@ public:
         marketsim_.waitUntilListening();
         server_.emplace(serverProgram(),
                         std::vector<std::string>{"--dev", "--listen", "127.0.0.1:0", "--data-dir",
-                                                 (root_.path() / "data").string(), "--market-history-origin",
+                                                 dataDir().string(), "--market-history-origin",
                                                  marketsim_.baseUrl()},
                         std::vector<std::string>{}, root_.path());
         server_->waitUntilListening();
@@ -89,6 +89,9 @@ public:
             qFatal("the server fetched no closes: %s", server_->standardError().c_str());
     }
     [[nodiscard]] QString apiUrl() const { return QString::fromStdString(server_->baseUrl()) + QStringLiteral("/api"); }
+    ChildProcess &server() { return *server_; }
+    ChildProcess &marketsim() { return marketsim_; }
+    [[nodiscard]] std::filesystem::path dataDir() const { return root_.path() / "data"; }
 
 private:
     TempDir root_{"lanxi-zhishu-"};

@@ -16,6 +16,7 @@
 #include "pages/jizhang/account_detail_state.h"
 #include "pages/jizhang/account_detail_tag_assets.h"
 #include "pages/jizhang/account_detail_tag_assets_state.h"
+#include "pages/jizhang/account_performance.h"
 #include "pages/jizhang/account_transfer.h"
 #include "pages/jizhang/currency_dropdown.h"
 #include "pages/jizhang/tag_manage.h"
@@ -67,16 +68,6 @@ QToolButton *helpSign(const QString &objectName, QWidget *parent) {
     return help;
 }
 
-// The account's performance card goes here once it is built; until then, its empty state.
-QWidget *performancePlaceholder() {
-    auto *notice = label(QStringLiteral("暂无业绩数据,录入资产一周后展示收益数据"), 15, true);
-    setTextColor(notice, theme::tips);
-    notice->setAlignment(Qt::AlignCenter);
-    auto *card = new TitleCard(QStringLiteral("账户业绩表现"), notice);
-    card->setObjectName(QStringLiteral("performancePlaceholder"));
-    return card;
-}
-
 }  // namespace
 
 JizhangAccountDetail::JizhangAccountDetail(const QString &accountId, QWidget *parent)
@@ -90,7 +81,7 @@ JizhangAccountDetail::JizhangAccountDetail(const QString &accountId, QWidget *pa
     column->setSpacing(0);
     column->addWidget(createSummaryCard());
     column->addSpacing(10);
-    column->addWidget(performancePlaceholder());
+    column->addWidget(new AccountPerformanceView(state_->accountId()));
     column->addSpacing(10);
     column->addWidget(createAssetsSection());
     column->addSpacing(50);

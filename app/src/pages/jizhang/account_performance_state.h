@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+// The performance card's choices and its last chart: the benchmarks offered, those chosen in the
+// order the user chose them, the range from the chart's buttons (none until one is picked) and
+// the rate type, "twr" or "mwr". Every change asks for the chart again at once, and each reply
+// replaces the chart when it comes.
+class AccountPerformanceViewState : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString timeWeighted = QStringLiteral("twr");
+    static inline const QString moneyWeighted = QStringLiteral("mwr");
+
+    // `accountIds`: one account id, or several joined by "," for merged accounts.
+    explicit AccountPerformanceViewState(QString accountIds, QObject *parent = nullptr);
+
+    // The benchmarks, then the chart with those checked by default.
+    QCoro::Task<> loadBaselist();
+    // The `bdid` of every baseline checked by default, in list order.
+    [[nodiscard]] QList<qint64> getCheckedItems() const;
+    // The chart for these benchmarks at the current range and rate type.
+    QCoro::Task<> loadData(QList<qint64> bdids);
+
+    // A benchmark chosen leaves the selection, any other joins it at the end.
+    void toggleBaseline(qint64 bdid);
+    void setRateType(const QString &rateType);
+    // From the chart's range buttons: texts, "" for an open end.
+    void setRange(const QString &begin, const QString &end);
+
+    [[nodiscard]] const QList<QJsonObject> &baselines() const { return baselines_; }
+    [[nodiscard]] const QList<qint64> &selected() const { return selected_; }
+    // The chosen benchmarks' names, in the order they were chosen.
+    [[nodiscard]] QStringList selectedNames() const;
+    [[nodiscard]] const QString &rateType() const { return rateType_; }
+    [[nodiscard]] const QJsonObject &chartData() const { return chartData_; }
+    // The card holds only the notice: the account's first chart came without dates, and no chart
+    // before it had any.
+    [[nodiscard]] bool showsNotice() const { return answered_ && !seriesShown_; }
+
+Q_SIGNALS:
+    // The choices or the baselines changed.
+    void changed();
+    // A chart reply replaced the chart data.
+    void chartChanged();
+
+private:
+    QStringList accountIds_;
+    QList<QJsonObject> baselines_;
+    QList<qint64> selected_;
+    std::optional<QString> beginDate_;
+    std::optional<QString> endDate_;
+    QString rateType_ = timeWeighted;
+    QJsonObject chartData_;
+    bool answered_ = false;     // a chart reply has come
+    bool seriesShown_ = false;  // a chart reply had dates
+};
