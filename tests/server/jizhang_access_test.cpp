@@ -78,6 +78,18 @@ TEST_P(JizhangAccessTest, ForeignAndMissingIdsAreNotFoundAndChangeNothing) {
                     {"currency", "CNY"},     {"create_time", "2024-01-02"}, {"mark", ""}};
     };
 
+    // The chart's account ids are the id text split at ",".
+    const auto performanceForm = [](const std::string& ids) {
+        json split = json::array();
+        for (std::size_t from = 0; from <= ids.size();) {
+            const std::size_t comma = std::min(ids.find(',', from), ids.size());
+            split.push_back(ids.substr(from, comma - from));
+            from = comma + 1;
+        }
+        return json{{"begin_date", nullptr}, {"end_date", nullptr}, {"base_bdids", json::array()},
+                    {"account_ids", split}, {"rate_type", "twr"}};
+    };
+
     struct Call {
         std::string method;
         std::string path;
@@ -103,6 +115,7 @@ TEST_P(JizhangAccessTest, ForeignAndMissingIdsAreNotFoundAndChangeNothing) {
                          {{"account_id", ids}, {"asset_ids", {ownAsset}}, {"tag_ids", {std::stoll(stock)}}}});
         calls.push_back({"POST", "/jizhang/assets/remove_tag/" + ids + "/" + std::to_string(ownAsset) + "/" + stock,
                          json::array({ownAsset})});
+        calls.push_back({"POST", "/jizhang/performance/chart", performanceForm(ids)});
     }
     // The caller's own account with another user's assets and tags.
     const json foreignRow = {{"id", foreignAsset}, {"num", "2"}, {"price", "1"}};
