@@ -214,7 +214,8 @@ private Q_SLOTS:
         QTRY_COMPARE(page->table()->rowCount(), 3);
         QCOMPARE(names(page), QStringList({u"自住房产"_s, u"沪深300ETF"_s, u"车位"_s}));
         QCOMPARE(page->state().getMaxTagsLen(), 5);
-        QCOMPARE(cell(page, 2, Tags)->width(), 500);
+        // The view lays its cell widgets out in a posted event, later on a slow (sanitised) build.
+        QTRY_COMPARE(cell(page, 2, Tags)->width(), 500);
         QCOMPARE(cell(page, 2, Tags)->findChildren<QToolButton *>(u"tagChip"_s).size(), 5);
         // The window (900) is narrower than the table: the fixed part and the scrolling columns
         // add up to the table's least width, and it scrolls.
