@@ -1,29 +1,12 @@
 #include "domain/performance.h"
 
-#include "domain/calendar_date.h"
-
 #include <algorithm>
 #include <chrono>
 #include <stdexcept>
 
 namespace {
 
-using std::chrono::days;
 using std::chrono::sys_days;
-
-sys_days dayOf(const std::string& date) {
-    const auto day = parseIsoDate(date);
-    if (!day) {
-        throw std::invalid_argument("not a yyyy-MM-dd date: " + date);
-    }
-    return *day;
-}
-
-// The Monday of the date's week, as days since 1970: weeks are how the chart lines dates up.
-long long weekOf(const std::string& date) {
-    const sys_days day = dayOf(date);
-    return (day - days{std::chrono::weekday{day}.iso_encoding() - 1}).time_since_epoch().count();
-}
 
 // No period loses more than everything; below that the account ended in net debt.
 double atLeastTotalLoss(double periodReturn) {
@@ -139,7 +122,7 @@ std::vector<double> moneyWeightedLevels(const std::vector<PerformancePoint>& poi
         return levels;
     }
     levels.push_back(1.0);
-    const sys_days first = dayOf(points.front().date);
+    const sys_days first = dayOfDate(points.front().date);
     const double startValue = points.front().value;
     // With s_k the days from the first point to point k, the flows of periods 1..n weighted by the
     // share of the range still to run after them are (s_n·F_n − dated) / s_n: F_n is their net sum
@@ -150,7 +133,7 @@ std::vector<double> moneyWeightedLevels(const std::vector<PerformancePoint>& poi
     double previousDay = 0;
     for (std::size_t n = 1; n < points.size(); ++n) {
         const PerformancePoint& point = points[n];
-        const auto day = static_cast<double>((dayOf(point.date) - first).count());
+        const auto day = static_cast<double>((dayOfDate(point.date) - first).count());
         netFlows += point.inflow - point.outflow;
         dated += point.inflow * previousDay - point.outflow * day;
         previousDay = day;
@@ -164,10 +147,10 @@ std::vector<double> moneyWeightedLevels(const std::vector<PerformancePoint>& poi
 ReturnsChart performanceChart(const std::vector<PerformancePoint>& points, RateType type,
                               const std::vector<NamedSeries>& benchmarks) {
     std::vector<NamedSeries> series(1);
-    long long commonWeek = points.empty() ? 0 : weekOf(points.front().date);
+    sys_days commonWeek = points.empty() ? sys_days{} : mondayOfWeek(points.front().date);
     for (const NamedSeries& benchmark : benchmarks) {
         if (!benchmark.points.empty()) {
-            commonWeek = std::max(commonWeek, weekOf(benchmark.points.front().date));
+            commonWeek = std::max(commonWeek, mondayOfWeek(benchmark.points.front().date));
             series.push_back(benchmark);
         }
     }
@@ -175,10 +158,10 @@ ReturnsChart performanceChart(const std::vector<PerformancePoint>& points, RateT
     // chart's first row, so the levels start there at 1 rather than being rebased after the fact
     // (which would be wrong for the money-weighted return, whose weights depend on the start).
     std::size_t start = 0;
-    while (start < points.size() && weekOf(points[start].date) < commonWeek) {
+    while (start < points.size() && mondayOfWeek(points[start].date) < commonWeek) {
         ++start;
     }
-    while (start + 1 < points.size() && weekOf(points[start + 1].date) == weekOf(points[start].date)) {
+    while (start + 1 < points.size() && mondayOfWeek(points[start + 1].date) == mondayOfWeek(points[start].date)) {
         ++start;
     }
     const std::vector<PerformancePoint> shown(points.begin() + static_cast<std::ptrdiff_t>(start), points.end());

@@ -7,12 +7,10 @@
 #include <cmath>
 #include <stdexcept>
 
-namespace {
-
 using std::chrono::days;
 using std::chrono::sys_days;
 
-sys_days dayOf(const std::string& date) {
+sys_days dayOfDate(const std::string& date) {
     const auto day = parseIsoDate(date);
     if (!day) {
         throw std::invalid_argument("not a yyyy-MM-dd date: " + date);
@@ -20,10 +18,12 @@ sys_days dayOf(const std::string& date) {
     return *day;
 }
 
-sys_days mondayOf(const std::string& date) {
-    const sys_days day = dayOf(date);
+sys_days mondayOfWeek(const std::string& date) {
+    const sys_days day = dayOfDate(date);
     return day - days{std::chrono::weekday{day}.iso_encoding() - 1};
 }
+
+namespace {
 
 // Rounded half away from zero; + 0.0 turns a negative zero into zero, which JSON shows as 0.
 double rounded(double value, double scale) {
@@ -43,7 +43,7 @@ struct WeeklyPoint {
 std::vector<WeeklyPoint> weeklyPoints(const std::vector<DatedLevel>& points) {
     std::vector<WeeklyPoint> weekly;
     for (std::size_t i = 0; i < points.size(); ++i) {
-        const long long week = mondayOf(points[i].date).time_since_epoch().count();
+        const long long week = mondayOfWeek(points[i].date).time_since_epoch().count();
         if (!weekly.empty() && weekly.back().week == week) {
             weekly.back().last = i;
         } else {
@@ -113,7 +113,7 @@ SeriesStats seriesStats(const std::string& name, const std::vector<std::string>&
                         const std::vector<double>& levels, int periodsPerYear) {
     const double first = levels.front();
     const double total = levels.back() / first - 1;
-    const auto calendarDays = static_cast<double>((dayOf(dates.back()) - dayOf(dates.front())).count());
+    const auto calendarDays = static_cast<double>((dayOfDate(dates.back()) - dayOfDate(dates.front())).count());
     const double annRet = total <= -1 ? -1 : std::pow(1 + total, 365.25 / calendarDays) - 1;
 
     double peak = 1.0;

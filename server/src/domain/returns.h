@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,11 @@ inline const std::string portfolioColumn = "组合";
 
 // Periods a year, for annualising the volatility of weekly series.
 constexpr int weeksPerYear = 52;
+
+// The day a "yyyy-MM-dd" date names; throws std::invalid_argument for a text that is not one.
+std::chrono::sys_days dayOfDate(const std::string& date);
+// The Monday of the date's week: weeks run from Monday to Sunday.
+std::chrono::sys_days mondayOfWeek(const std::string& date);
 
 // The last point of each week (Monday to Sunday) that has one; a week without points is left out.
 std::vector<DatedLevel> weeklyCloses(const std::vector<DatedLevel>& points);
