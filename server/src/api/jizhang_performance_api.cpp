@@ -15,6 +15,7 @@
 #include <array>
 #include <chrono>
 #include <set>
+#include <string_view>
 
 namespace {
 
@@ -110,7 +111,7 @@ Reply JizhangPerformanceApi::baselines(const Request&) {
         const auto found =
             std::find_if(universe.begin(), universe.end(), [&](const IndexSummary& index) { return index.code == code; });
         if (found != universe.end()) {
-            const bool first = code == benchmarkCodes.front();
+            const bool first = std::string_view(code) == benchmarkCodes.front();
             rows.push_back({{"bdid", found->bdid}, {"name", found->name}, {"checked", first}});
         }
     }
