@@ -156,9 +156,15 @@ std::vector<DailyClose> PriceFetchTest::simulatorCloses(const std::string& secid
 
 void expectSameCloses(const std::vector<DailyClose>& actual, const std::vector<DailyClose>& expected,
                       const std::string& secid) {
+    // Today's bar moves until its market closes, so between the fetch and the comparison its level
+    // may have moved on; every earlier close is final and must match exactly.
+    const std::string compact = todayCompact();
+    const std::string today = compact.substr(0, 4) + "-" + compact.substr(4, 2) + "-" + compact.substr(6, 2);
     ASSERT_EQ(actual.size(), expected.size()) << secid;
     for (std::size_t i = 0; i < actual.size(); ++i) {
         ASSERT_EQ(actual[i].date, expected[i].date) << secid << " #" << i;
-        ASSERT_EQ(actual[i].close, expected[i].close) << secid << " " << actual[i].date;
+        if (actual[i].date != today) {
+            ASSERT_EQ(actual[i].close, expected[i].close) << secid << " " << actual[i].date;
+        }
     }
 }
