@@ -7,6 +7,7 @@
 
 #include "domain/calendar_date.h"
 #include "domain/clock.h"
+#include "jobs/account_snapshot_job.h"
 #include "seed/demo_user.h"
 #include "store/fx_rate_store.h"
 #include "store/index_price_store.h"
@@ -15,6 +16,7 @@
 
 #include <chrono>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -55,6 +57,26 @@ protected:
             return;
         }
         database_ = std::make_unique<Database>(server().databaseUrl(), 1);
+        awaitStartupSnapshots();
+    }
+
+    // A new database has missed the snapshot job's last Saturday, so the server runs it as it
+    // starts; a run after the test entered its accounts would add a snapshot of today to them.
+    void awaitStartupSnapshots() {
+        const auto ended = [&] {
+            return database_->run([](Session& session) {
+                long long runs = 0;
+                const std::string job = AccountSnapshotJob::name;
+                session.sql() << "SELECT COUNT(*) FROM job_runs WHERE job_name = :n AND ended_at > 0", soci::use(job),
+                    soci::into(runs);
+                return runs > 0;
+            });
+        };
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!ended()) {
+            ASSERT_LT(std::chrono::steady_clock::now(), giveUp) << "the start-up run of the snapshot job never ended";
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
     }
 
     std::int64_t userId() { return api().get("/usercenter/profile").at("data").at("id").get<std::int64_t>(); }
