@@ -23,12 +23,20 @@ constexpr int controlTextSize = 14;
 constexpr int arrowSpace = 20;
 constexpr int minimumTextWidth = 60;
 
-QLabel *fixedLabel(const QString &text, int width) {
-    auto *label = new QLabel(text);
-    label->setFixedWidth(width);
-    setTextStyle(label, controlTextSize);
-    return label;
-}
+// A control's label, as wide as asked while the row has room; in a narrow window it gives way
+// down to its text, so that both dropdowns stay usable.
+class ControlLabel : public QLabel {
+public:
+    ControlLabel(const QString &text, int width) : QLabel(text), width_(width) {
+        setTextStyle(this, controlTextSize);
+        setMaximumWidth(width);
+    }
+
+    [[nodiscard]] QSize sizeHint() const override { return {width_, QLabel::sizeHint().height()}; }
+
+private:
+    int width_;
+};
 
 // A row of the benchmark menu: the whole row answers a click, its check box only shows the choice.
 class BaselineRow : public QWidget {
@@ -182,12 +190,12 @@ QWidget *AccountPerformanceView::createControls() {
 
     auto *row = new QHBoxLayout;
     row->setSpacing(0);
-    row->addWidget(fixedLabel(QStringLiteral("比较基准"), 110));
+    row->addWidget(new ControlLabel(QStringLiteral("比较基准"), 110));
     row->addSpacing(5);
     baselines_ = new BaselineDropdown([state = state_](qint64 bdid) { state->toggleBaseline(bdid); });
     row->addWidget(baselines_, 1);
     row->addSpacing(10);
-    row->addWidget(fixedLabel(QStringLiteral("收益率类型"), 130));
+    row->addWidget(new ControlLabel(QStringLiteral("收益率类型"), 130));
     row->addSpacing(5);
     rateType_ = new QComboBox;
     rateType_->setObjectName(QStringLiteral("rateTypeDropdown"));
