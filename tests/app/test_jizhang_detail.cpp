@@ -406,7 +406,7 @@ private Q_SLOTS:
     // The demo user's yuan account on the real server, its prices taken from the real simulator;
     // a transfer saved in the drawer is listed first.
     void detailFromTheServer() {
-        TestServices services;
+        DemoServices services;  // with the indices' closes, so the performance card draws its benchmark
         ApiClient api = logInDemoUser(services);
         const nlohmann::json account = api.get("/jizhang/accounts").at("data").at(0);
         const QString id = QString::number(account.at("id").get<qint64>());
