@@ -90,6 +90,10 @@ TEST(PerformanceLevels, HandComputedCases) {
         // n=3: (1500 − 1000 − 300) / (1000 + 300·14/21) = 200 / 1200.
         {"a period ending in net debt", {{1000}, {-200}, {100, 300}, {1500}}, {1, 0, 0, 0},
          {1, 0, 0, 1 + 200.0 / 1200}},
+        // A hundred million recorded without its transfer into an account of one cent: a 10^10-fold
+        // week, which both curves take only to the ceiling of 10^9; even so, annualised over one
+        // week (10^9 to the 52nd power) the return is beyond a double, and is sent as the ceiling.
+        {"a value recorded without its transfer", {{0.01}, {1e8}}, {1, 1e9}, {1, 1e9}},
     };
     for (const LevelsCase& c : cases) {
         SCOPED_TRACE(c.name);

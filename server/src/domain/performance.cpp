@@ -13,6 +13,13 @@ double atLeastTotalLoss(double periodReturn) {
     return std::max(periodReturn, -1.0);
 }
 
+// A level within what a chart can carry: at most the ceiling, and 0 for what is left of a curve
+// that has all but vanished, so that no later period's return is a ratio to a near-zero level.
+double boundedLevel(double level) {
+    constexpr double vanished = 1 / figureCeiling;
+    return level < vanished ? 0 : std::min(level, figureCeiling);
+}
+
 std::vector<PerformancePoint> oneAccount(std::vector<AccountSnapshot> snapshots) {
     std::ranges::sort(snapshots, {}, &AccountSnapshot::date);
     std::vector<PerformancePoint> points;
@@ -110,7 +117,7 @@ std::vector<double> timeWeightedLevels(const std::vector<PerformancePoint>& poin
         const double start = points[k - 1].value + points[k].inflow;
         const double periodReturn =
             start > 0 ? atLeastTotalLoss((points[k].value + points[k].outflow) / start - 1) : 0;
-        levels.push_back(levels.back() * (1 + periodReturn));
+        levels.push_back(boundedLevel(levels.back() * (1 + periodReturn)));
     }
     return levels;
 }
@@ -139,7 +146,7 @@ std::vector<double> moneyWeightedLevels(const std::vector<PerformancePoint>& poi
         previousDay = day;
         const double invested = startValue + (day * netFlows - dated) / day;
         const double gain = point.value - startValue - netFlows;
-        levels.push_back(1 + (invested > 0 ? atLeastTotalLoss(gain / invested) : 0));
+        levels.push_back(boundedLevel(1 + (invested > 0 ? atLeastTotalLoss(gain / invested) : 0)));
     }
     return levels;
 }

@@ -114,7 +114,7 @@ SeriesStats seriesStats(const std::string& name, const std::vector<std::string>&
     const double first = levels.front();
     const double total = levels.back() / first - 1;
     const auto calendarDays = static_cast<double>((dayOfDate(dates.back()) - dayOfDate(dates.front())).count());
-    const double annRet = total <= -1 ? -1 : std::pow(1 + total, 365.25 / calendarDays) - 1;
+    const double annRet = total <= -1 ? -1 : std::min(std::pow(1 + total, 365.25 / calendarDays) - 1, figureCeiling);
 
     double peak = 1.0;
     double maxDD = 0;
@@ -139,7 +139,7 @@ SeriesStats seriesStats(const std::string& name, const std::vector<std::string>&
         }
         annVol = std::sqrt(squares / static_cast<double>(periodReturns.size() - 1)) * std::sqrt(periodsPerYear);
     }
-    const double calmar = maxDD < 0 ? annRet / -maxDD : 0;
+    const double calmar = maxDD < 0 ? std::clamp(annRet / -maxDD, -figureCeiling, figureCeiling) : 0;
     return SeriesStats{name, percent2(total), percent2(annRet), percent2(maxDD), percent2(annVol), rounded(calmar, 100)};
 }
 

@@ -49,6 +49,13 @@ struct ReturnsChart {
 // The name of the portfolio's column in a backtest.
 inline const std::string portfolioColumn = "组合";
 
+// The highest level a curve is taken to and the largest annualised return or Calmar ratio sent.
+// No real series comes near it; a degenerate one does (a value recorded without its transfer
+// into an account holding a few cents gains a billionfold in a week), and without a bound its
+// annualised figures, and in time its chained levels, overflow to infinity, which a JSON reply
+// cannot carry.
+constexpr double figureCeiling = 1e9;
+
 // Periods a year, for annualising the volatility of weekly series.
 constexpr int weeksPerYear = 52;
 
