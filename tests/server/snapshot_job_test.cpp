@@ -49,8 +49,9 @@ protected:
         fixRates();
     }
 
-    // A run as the scheduler starts one, on a clock moved by `offset`.
-    JobResult runJob(std::chrono::seconds offset = {}) {
+    // A run as the scheduler starts one, on a clock moved by `offset`: by default a second on, since
+    // a run counts what was recorded before its own second.
+    JobResult runJob(std::chrono::seconds offset = std::chrono::seconds{1}) {
         const Clock clock(offset);
         AccountSnapshotJob job(*accounts_, *figures_, *transfers_, *fxRates_, *snapshots_, clock);
         return job.run(JobContext{"manual", {}});
@@ -89,6 +90,10 @@ TEST_P(SnapshotJobTest, SnapshotsHoldNetAssetsAndTheCashRecordedSinceTheLastWeek
     EXPECT_EQ(result.items, rowCount("accounts")) << "the demo user's accounts too";
     EXPECT_EQ(snapshotsOf(yuan), std::vector<std::string>{daysAgo(7) + " 1400.00 1000.00 0.00"});
     EXPECT_EQ(snapshotsOf(dollar), std::vector<std::string>{daysAgo(7) + " 100.00 100.00 0.00"});
+    // 30 recorded in the very second of that run but after it read the transfers: the next
+    // snapshot counts it, rather than neither.
+    const std::int64_t lastRun = *snapshots_->takenBefore(yuan, daysAgo(0));
+    transfers_->add(owner_, TransferFields{yuan, 1, *Money::parse("30"), "CNY", "2024-03-04", ""}, lastRun);
 
     // A first snapshot today holds the opening and every transfer so far, in its own currency.
     const std::int64_t hkd = addAccount("港币", "500", "HKD");
@@ -96,17 +101,17 @@ TEST_P(SnapshotJobTest, SnapshotsHoldNetAssetsAndTheCashRecordedSinceTheLastWeek
     addTransfer(hkd, 2, "46", "CNY");
     EXPECT_TRUE(runJob().ok());
     EXPECT_EQ(snapshotsOf(hkd), std::vector<std::string>{daysAgo(0) + " 0.00 600.00 50.00"});
-    EXPECT_EQ(snapshotsOf(yuan).back(), daysAgo(0) + " 1400.00 200.00 0.00");
+    EXPECT_EQ(snapshotsOf(yuan).back(), daysAgo(0) + " 1400.00 230.00 0.00");
 
     // Run again today after more was recorded: today's snapshot is replaced, its flows still
-    // counted from last week's, so the 200 is there once beside the new ones.
+    // counted from last week's, so the 200 and 30 are there once beside the new ones.
     addOtherAsset(yuan, "现金", "1", "300", "CNY");
     addTransfer(yuan, 2, "50", "USD");
     addTransfer(dollar, 1, "72", "CNY");
     result = runJob();
     EXPECT_TRUE(result.ok()) << result.error;
     EXPECT_EQ(snapshotsOf(yuan), (std::vector<std::string>{daysAgo(7) + " 1400.00 1000.00 0.00",
-                                                           daysAgo(0) + " 1700.00 200.00 360.00"}));
+                                                           daysAgo(0) + " 1700.00 230.00 360.00"}));
     EXPECT_EQ(snapshotsOf(dollar), (std::vector<std::string>{daysAgo(7) + " 100.00 100.00 0.00",
                                                              daysAgo(0) + " 100.00 10.00 0.00"}));
     EXPECT_EQ(snapshotsOf(hkd), std::vector<std::string>{daysAgo(0) + " 0.00 600.00 50.00"});

@@ -59,8 +59,10 @@ AccountSnapshot AccountSnapshotJob::take(std::int64_t userId, const Account& acc
         const Money opening = account.fields.initAmount;
         (opening.isNegative() ? out : in).push_back({opening.isNegative() ? -opening : opening, currency});
     }
-    const std::int64_t after = previous.value_or(std::numeric_limits<std::int64_t>::min());
-    for (const TransferFlow& transfer : transfers_.flowsRecorded(userId, account.id, after, now)) {
+    // From the second the previous snapshot was taken until before this one's: a transfer recorded
+    // in this very second may come after the read, so the next snapshot counts it.
+    const std::int64_t from = previous.value_or(std::numeric_limits<std::int64_t>::min());
+    for (const TransferFlow& transfer : transfers_.flowsRecorded(userId, account.id, from, now)) {
         (transfer.changeType == 1 ? in : out).push_back({transfer.amount, transfer.currency});
     }
     return AccountSnapshot{account.id,

@@ -264,11 +264,12 @@ void seedDemoUser(Database& database, std::int64_t now) {
 
     TransferStore transfers(database);
     const std::vector<TransferFields> demo = demoTransfers(yuan, dollar, today);
+    // Recorded a second before the snapshots that count them: the snapshot job counts transfers
+    // recorded from the second of the previous snapshot on.
     for (const TransferFields& transfer : demo) {
-        transfers.add(user.id, transfer, now);
+        transfers.add(user.id, transfer, now - 1);
     }
 
-    // Taken "now", so that the snapshot job counts only transfers recorded after the seed.
     const FxRateStore fxRates(database);
     const AccountFigures figures(assets, transfers, fxRates);
     SnapshotStore snapshots(database);

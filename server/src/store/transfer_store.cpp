@@ -93,13 +93,13 @@ struct FlowsOfUser {
 struct FlowsRecorded {
     explicit FlowsRecorded(soci::session& sql)
         : statement((sql.prepare << "SELECT change_type, amount, currency FROM transfers WHERE account_id = :a"
-                                    " AND user_id = :u AND created_at > :from AND created_at <= :to",
-                     soci::use(accountId), soci::use(userId), soci::use(after), soci::use(upTo),
+                                    " AND user_id = :u AND created_at >= :from AND created_at < :before",
+                     soci::use(accountId), soci::use(userId), soci::use(from), soci::use(before),
                      soci::into(changeType), soci::into(amount), soci::into(currency))) {}
     long long accountId = 0;
     long long userId = 0;
-    long long after = 0;
-    long long upTo = 0;
+    long long from = 0;
+    long long before = 0;
     int changeType = 0;
     std::string amount;
     std::string currency;
@@ -174,13 +174,13 @@ std::vector<TransferFlow> TransferStore::flowsIn(std::int64_t userId,
 }
 
 std::vector<TransferFlow> TransferStore::flowsRecorded(std::int64_t userId, std::int64_t accountId,
-                                                       std::int64_t after, std::int64_t upTo) const {
+                                                       std::int64_t from, std::int64_t before) const {
     return database_.run([&](Session& session) {
         auto& query = session.prepared<FlowsRecorded>();
         query.accountId = accountId;
         query.userId = userId;
-        query.after = after;
-        query.upTo = upTo;
+        query.from = from;
+        query.before = before;
         std::vector<TransferFlow> flows;
         session.fetchEach(query.statement, [&] {
             flows.push_back({query.changeType, storedAmount(query.amount), query.currency});

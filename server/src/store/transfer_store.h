@@ -52,10 +52,12 @@ public:
     std::vector<Transfer> page(std::int64_t userId, const TransferQuery& query) const;
     // Every transfer of these accounts, in no particular order.
     std::vector<TransferFlow> flowsIn(std::int64_t userId, const std::vector<std::int64_t>& accountIds) const;
-    // The transfers of one account recorded (whatever their dates) after `after` and up to `upTo`,
-    // seconds since 1970, in no particular order.
-    std::vector<TransferFlow> flowsRecorded(std::int64_t userId, std::int64_t accountId, std::int64_t after,
-                                            std::int64_t upTo) const;
+    // The transfers of one account recorded (whatever their dates) from `from` until before
+    // `before`, seconds since 1970, in no particular order. Consecutive windows that share their
+    // bound count a transfer recorded in that very second once, in the later window: the earlier
+    // one may have been read before the transfer was written.
+    std::vector<TransferFlow> flowsRecorded(std::int64_t userId, std::int64_t accountId, std::int64_t from,
+                                            std::int64_t before) const;
     // Deletes the transfers in one transaction; false, with nothing deleted, when any is not the
     // user's.
     bool remove(std::int64_t userId, const std::vector<std::int64_t>& transferIds);
