@@ -73,7 +73,7 @@ void oneChart(benchmark::State& state, RateType type) {
     const std::vector<NamedSeries> benchmarks = {index()};
     std::size_t rows = 0;
     for (auto _ : state) {
-        const ReturnsChart chart = performanceChart(combineSnapshots(merged, rates), type, benchmarks);
+        const ReturnsChart chart = performanceChart(combineSnapshots(merged, rates, true), type, benchmarks);
         rows = chart.rows.size();
         benchmark::DoNotOptimize(chart);
     }

@@ -167,7 +167,7 @@ TEST(CombinedSnapshots, TwoCurrenciesAtEachDatesRate) {
         snapshot(1, "2024-01-06", "CNY", "1000", "1000"), snapshot(2, "2024-01-13", "USD", "100", "100"),
         snapshot(1, "2024-01-27", "CNY", "1150", "0", "100"), snapshot(1, "2024-01-13", "CNY", "1050"),
     };
-    const std::vector<PerformancePoint> points = combineSnapshots(snapshots, rates);
+    const std::vector<PerformancePoint> points = combineSnapshots(snapshots, rates, true);
     // 13th: 1050 + 100 × 7.1, paid in 100 × 7.1; 20th: 1200 + 100 × 7.2 kept from the 13th, paid in
     // only account 1's 100; 27th: 1150 + 120 × 7, paid in 10 × 7, taken out 100.
     const std::vector<PerformancePoint> expected = weekly({{1000, 1000}, {1760, 710}, {1920, 100}, {1990, 70, 100}});
@@ -185,12 +185,17 @@ TEST(CombinedSnapshots, TwoCurrenciesAtEachDatesRate) {
                  {1, 1760.0 / 1710, 1760.0 / 1710 * 1920 / 1860, 1760.0 / 1710 * 1920 / 1860 * 2090 / 1990});
     EXPECT_NEAR(moneyWeightedLevels(points).back(), 1 + 210.0 / 1800, 1e-9);
 
-    // One account stays in its own currency and needs no rate.
-    const std::vector<PerformancePoint> usd = combineSnapshots({snapshots[3], snapshots[0]}, DatedRates{});
+    // One account stays in its own currency and needs no rate; merged with an account that has no
+    // snapshot in the range, the same snapshots are in CNY.
+    const std::vector<PerformancePoint> usd = combineSnapshots({snapshots[3], snapshots[0]}, DatedRates{}, false);
     ASSERT_EQ(usd.size(), 2u);
     EXPECT_EQ(usd[0].date, "2024-01-13");
     EXPECT_DOUBLE_EQ(usd[1].value, 120);
     EXPECT_DOUBLE_EQ(usd[1].inflow, 10);
+    const std::vector<PerformancePoint> inYuan = combineSnapshots({snapshots[3], snapshots[0]}, rates, true);
+    ASSERT_EQ(inYuan.size(), 2u);
+    EXPECT_DOUBLE_EQ(inYuan[1].value, 120 * 7);
+    EXPECT_DOUBLE_EQ(inYuan[1].inflow, 10 * 7);
 }
 
 TEST(PerformanceChart, StartsInTheBenchmarksFirstWeekAndCarriesAMissingWeek) {

@@ -127,7 +127,8 @@ Reply JizhangPerformanceApi::chart(const Request& request) {
     const std::vector<IndexSummary> indices = benchmarks(body, indices_);
 
     const std::vector<PerformancePoint> points =
-        combineSnapshots(snapshots_.inRange(callerId(request), idsOf(named), begin, end), fxRates_.history());
+        combineSnapshots(snapshots_.inRange(callerId(request), idsOf(named), begin, end), fxRates_.history(),
+                         named.size() > 1);
     if (points.size() < 2) {
         return Reply::ok(chartJson(ReturnsChart{}));
     }

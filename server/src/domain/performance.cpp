@@ -99,11 +99,8 @@ Money DatedRates::on(const std::string& currency, const std::string& date) const
 }
 
 std::vector<PerformancePoint> combineSnapshots(const std::vector<AccountSnapshot>& snapshots,
-                                               const DatedRates& rates) {
-    const bool one = std::ranges::all_of(snapshots, [&](const AccountSnapshot& s) {
-        return s.accountId == snapshots.front().accountId;
-    });
-    return one ? oneAccount(snapshots) : severalAccounts(snapshots, rates);
+                                               const DatedRates& rates, bool merged) {
+    return merged ? severalAccounts(snapshots, rates) : oneAccount(snapshots);
 }
 
 std::vector<double> timeWeightedLevels(const std::vector<PerformancePoint>& points) {

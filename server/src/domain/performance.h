@@ -46,12 +46,13 @@ struct PerformancePoint {
     double outflow = 0;
 };
 
-// Snapshots of one or more accounts (in any order) as one series, ascending by date. One account
-// stays in its own currency. Several are added up in CNY, each amount at the rate in force on its
-// snapshot's date; an account without a snapshot on a date counts as 0 before its first and at its
-// last value after that.
+// Snapshots (in any order) as one series, ascending by date. The snapshots of one account stay in
+// its own currency. Those of `merged` accounts are added up in CNY, each amount at the rate in force
+// on its snapshot's date, even where only one of the accounts has snapshots in the range, so that a
+// merged chart is in one currency whatever its range; an account without a snapshot on a date
+// counts as 0 before its first and at its last value after that.
 std::vector<PerformancePoint> combineSnapshots(const std::vector<AccountSnapshot>& snapshots,
-                                               const DatedRates& rates);
+                                               const DatedRates& rates, bool merged);
 
 enum class RateType { timeWeighted, moneyWeighted };
 
