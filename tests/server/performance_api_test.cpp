@@ -279,6 +279,9 @@ TEST_P(PerformanceApiTest, DemoUserHasAYearOfWeeklySnapshotsMatchingItsTransfers
             expected += transfer.changeType == 1 ? transfer.amount : -transfer.amount;
         }
         EXPECT_EQ(net.exact(), expected.exact()) << "every transfer once, in the account's own currency";
+        // The path starts from what was paid in before its first week, so that the chart's return
+        // and the account's profit start from the same money.
+        EXPECT_EQ(snapshots.front().netAssets, snapshots.front().inflow - snapshots.front().outflow);
         const json summary = api().get("/jizhang/accounts/get/" + std::to_string(id));
         EXPECT_EQ(snapshots.back().netAssets.text(2), summary.at("data").at("jzc"));
     }

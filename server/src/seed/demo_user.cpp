@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <random>
 #include <string>
@@ -184,13 +185,32 @@ std::vector<TransferFields> demoTransfers(std::int64_t yuan, std::int64_t dollar
 
 constexpr int snapshotWeeks = 52;
 
+// The values of a weekly path from what the first snapshot was paid in: each week the value, with
+// the week's inflows, grows by `drift` plus a fixed walk of up to ±2% seeded by `seed`, and the
+// week's outflows leave at its end, as the time-weighted return counts them.
+std::vector<double> weeklyPath(const std::vector<AccountSnapshot>& snapshots, double drift, std::uint32_t seed) {
+    std::minstd_rand walk(seed);
+    std::vector<double> values;
+    for (const AccountSnapshot& snapshot : snapshots) {
+        const double in = snapshot.inflow.toDouble();
+        const double out = snapshot.outflow.toDouble();
+        if (values.empty()) {
+            values.push_back(in - out);
+            continue;
+        }
+        const double noise = static_cast<double>(static_cast<int>(walk() % 401) - 200) / 10000;
+        values.push_back((values.back() + in) * (1 + drift + noise) - out);
+    }
+    return values;
+}
+
 // A year of Saturday snapshots of the account, those from its opening date on, the last on the
-// latest Saturday before today at the account's net assets now (a run of the snapshot job today
-// adds today's rather than replacing a seeded one). Each holds the transfers dated
-// since the one before: the first also the opening and everything before it, the last also any
-// dated after it, so that every transfer is counted once. Going back, each week's value is the
-// next one's less its flows, over a return of a small drift and a fixed walk of up to ±2%, seeded
-// by the account.
+// latest Saturday before today (a run of the snapshot job today adds today's rather than replacing
+// a seeded one). Each holds the transfers dated since the one before: the first also the opening
+// and everything before it, the last also any dated after it, so that every transfer is counted
+// once. The first is worth what was paid in and the last what the account is worth now, with a
+// weekly path between (weeklyPath, its drift found by bisection), so that the chart's return and
+// the account's profit tell the same story.
 std::vector<AccountSnapshot> demoSnapshots(const Account& account, const std::vector<TransferFields>& transfers,
                                            Money netAssets, const std::map<std::string, Money>& rates,
                                            sys_days today) {
@@ -218,15 +238,22 @@ std::vector<AccountSnapshot> demoSnapshots(const Account& account, const std::ve
         snapshots.push_back({account.id, date, currency, Money(), sumIn(in, rates, currency).rounded(2),
                              sumIn(out, rates, currency).rounded(2)});
     }
-    std::minstd_rand walk(static_cast<std::uint32_t>(account.id));
-    const Money tenThousand = Money::whole(10000);
-    snapshots.back().netAssets = netAssets;
-    for (std::size_t i = snapshots.size() - 1; i > 0; --i) {
-        const AccountSnapshot& later = snapshots[i];
-        const std::int64_t basisPoints = 10000 + 15 + static_cast<std::int64_t>(walk() % 401) - 200;
-        const Money growth = Money::ratio(Money::whole(basisPoints), tenThousand);
-        snapshots[i - 1].netAssets = ((later.netAssets - later.inflow + later.outflow) / growth).rounded(2);
+    const auto seed = static_cast<std::uint32_t>(account.id);
+    const double target = netAssets.toDouble();
+    // The last value grows with the drift while the path stays above zero, as the demo's does.
+    double low = -0.05;
+    double high = 0.05;
+    for (int step = 0; step < 60; ++step) {
+        const double middle = (low + high) / 2;
+        (weeklyPath(snapshots, middle, seed).back() < target ? low : high) = middle;
     }
+    const std::vector<double> values = weeklyPath(snapshots, (low + high) / 2, seed);
+    for (std::size_t i = 0; i + 1 < snapshots.size(); ++i) {
+        char text[48];
+        std::snprintf(text, sizeof text, "%.4f", values[i]);
+        snapshots[i].netAssets = *Money::parseRounded(text, 2);
+    }
+    snapshots.back().netAssets = netAssets;
     return snapshots;
 }
 
