@@ -223,6 +223,25 @@ private Q_SLOTS:
         QCOMPARE(dropdown(view)->shownText(), u"选择比较基准"_s);
     }
 
+    // Replies that come out of order: the first tick's chart, answered after the second tick's,
+    // does not replace the chart of what is ticked now.
+    void anOvertakenReplyIsDropped() {
+        backend_->replyEnvelopeFor(chartPath, envelope(shouyiData({u"我的"_s})));
+        AccountPerformanceView *view = open();
+        QTRY_COMPARE(view->chart()->state().colums().size(), 1);
+        QTest::mouseClick(dropdown(view), Qt::LeftButton);
+        backend_->replyEnvelopeFor(chartPath, envelope(shouyiData({u"我的"_s, u"沪深300"_s, u"上证50"_s, u"中证500"_s})));
+        backend_->answerAfter(400);
+        clickRow(view, u"中证500"_s);
+        QTRY_COMPARE(backend_->count(chartPath), 2);
+        backend_->replyEnvelopeFor(chartPath, envelope(shouyiData({u"我的"_s, u"沪深300"_s, u"上证50"_s})));
+        backend_->answerAfter(0);
+        clickRow(view, u"中证500"_s);
+        QTRY_COMPARE(view->chart()->state().colums().size(), 3);
+        QTest::qWait(600);  // the overtaken reply has come by now
+        QCOMPARE(view->chart()->state().colums(), QStringList({u"我的"_s, u"沪深300"_s, u"上证50"_s}));
+    }
+
     void closingWhileLoadingDropsTheReply() {
         backend_->replyEnvelopeFor(chartPath, envelope(shouyiData({u"我的"_s})));
         backend_->answerAfter(300);

@@ -43,6 +43,7 @@ QList<qint64> AccountPerformanceViewState::getCheckedItems() const {
 }
 
 QCoro::Task<> AccountPerformanceViewState::loadData(QList<qint64> bdids) {
+    const quint64 pass = ++generation_;
     QJsonArray bases;
     for (const qint64 bdid : bdids)
         bases.append(bdid);
@@ -53,6 +54,8 @@ QCoro::Task<> AccountPerformanceViewState::loadData(QList<qint64> bdids) {
                            {QStringLiteral("rate_type"), rateType_}};
     const QJsonValue reply =
         co_await guarded(this, [&] { return http().post(QStringLiteral("/jizhang/performance/chart"), body); });
+    if (pass != generation_)
+        co_return;
     chartData_ = reply.isObject() ? reply.toObject() : zhishu::emptyShouyiData();
     answered_ = true;
     seriesShown_ = seriesShown_ || hasDates(chartData_);

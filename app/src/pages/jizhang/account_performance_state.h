@@ -9,8 +9,9 @@
 
 // The performance card's choices and its last chart: the benchmarks offered, those chosen in the
 // order the user chose them, the range from the chart's buttons (none until one is picked) and
-// the rate type, "twr" or "mwr". Every change asks for the chart again at once, and each reply
-// replaces the chart when it comes.
+// the rate type, "twr" or "mwr". Every change asks for the chart again at once, and the reply to
+// the latest request replaces the chart when it comes; one overtaken by a later request is dropped,
+// even when it comes last, so that the chart always shows the choices on screen.
 class AccountPerformanceViewState : public QObject {
     Q_OBJECT
 public:
@@ -59,4 +60,5 @@ private:
     QJsonObject chartData_;
     bool answered_ = false;     // a chart reply has come
     bool seriesShown_ = false;  // a chart reply had dates
+    quint64 generation_ = 0;    // the latest chart request
 };
