@@ -191,6 +191,18 @@ private Q_SLOTS:
         QCOMPARE(notice->alignment(), Qt::AlignCenter);
     }
 
+    // A range picked while the first chart is awaited, and empty like it: the account may have
+    // weeks outside that range, so the controls stay to pick another.
+    void aPickedRangeWithoutDataKeepsTheControls() {
+        backend_->answerAfter(300);
+        AccountPerformanceView *view = open();
+        QTRY_COMPARE(backend_->count(chartPath), 1);
+        pressRange(view->chart(), 1);
+        QTRY_COMPARE(backend_->count(chartPath), 2);
+        QTest::qWait(700);  // both replies have come
+        QVERIFY(showsControls(view));
+    }
+
     // Once a series has been shown, a failed request keeps it and a range without data empties
     // the plot but keeps the controls and the range buttons.
     void controlsStayOnceASeriesWasShown() {

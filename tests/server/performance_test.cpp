@@ -76,10 +76,14 @@ TEST(PerformanceLevels, HandComputedCases) {
         // TWR 1500 / (1000 + 500), (1000 + 500) / 1500; MWR gains 0 both times.
         {"flows on the day of a snapshot", {{1000}, {1500, 500}, {1000, 0, 500}}, {1, 1, 1}, {1, 1, 1}},
         // Nothing in the account for the first week: that period returns 0. TWR then 1100 / (0 + 1000),
-        // 1210 / 1100. MWR n=1: nothing invested → 0; n=2: (1100 − 1000) / (1000·7/14) = 0.2;
-        // n=3: (1210 − 1000) / (1000·14/21) = 0.315.
+        // 1210 / 1100. MWR is measured from point 1, from which the 1000 is paid in:
+        // n=2: (1100 − 1000) / 1000; n=3: (1210 − 1000) / 1000.
         {"a period starting from zero value", {{0}, {0}, {1100, 1000}, {1210}}, {1, 1, 1.1, 1.21},
-         {1, 1, 1.2, 1.315}},
+         {1, 1, 1.1, 1.21}},
+        // Assets entered without their transfer after an empty first snapshot: TWR's first period
+        // starts from nothing (0), then 11000 / 10000. MWR is measured from point 1, the first
+        // that holds something, rather than staying at 0 with nothing ever paid in.
+        {"assets entered after an empty first snapshot", {{0}, {10000}, {11000}}, {1, 1, 1.1}, {1, 1, 1.1}},
         // Everything (1100) withdrawn after +10 %, a week at zero, then 500 paid in that earn 10 %.
         // TWR: (0 + 1100) / 1000, 0 / 0 → 0, 550 / (0 + 500). MWR n=2: 100 / (1000 − 1100·7/14) = 100 / 450;
         // n=3: (550 − 1000 + 600) / (1000 − 1100·14/21 + 500·7/21) = 150 / (1300/3).
@@ -196,6 +200,16 @@ TEST(CombinedSnapshots, TwoCurrenciesAtEachDatesRate) {
     ASSERT_EQ(inYuan.size(), 2u);
     EXPECT_DOUBLE_EQ(inYuan[1].value, 120 * 7);
     EXPECT_DOUBLE_EQ(inYuan[1].inflow, 10 * 7);
+
+    // An account switched from USD to CNY: the snapshot kept in USD is converted at its date's rate
+    // into the currency of the latest, so the switch is no gain.
+    const std::vector<PerformancePoint> switched =
+        combineSnapshots({snapshot(3, "2024-01-20", "CNY", "720"), snapshot(3, "2024-01-13", "USD", "100", "10")},
+                         rates, false);
+    ASSERT_EQ(switched.size(), 2u);
+    EXPECT_DOUBLE_EQ(switched[0].value, 100 * 7.1);
+    EXPECT_DOUBLE_EQ(switched[0].inflow, 10 * 7.1);
+    EXPECT_DOUBLE_EQ(switched[1].value, 720);
 }
 
 TEST(PerformanceChart, StartsInTheBenchmarksFirstWeekAndCarriesAMissingWeek) {

@@ -88,12 +88,6 @@ std::vector<IndexSummary> benchmarks(const JizhangBody& body, const IndexStore& 
     return named;
 }
 
-// The Monday of the week `date` falls in: benchmarks start from that week's close, as the first
-// point's week does.
-std::string mondayOf(const std::string& date) {
-    const std::chrono::sys_days day = *parseIsoDate(date);
-    return isoDate(day - (std::chrono::weekday(day) - std::chrono::Monday));
-}
 
 } // namespace
 
@@ -126,15 +120,22 @@ Reply JizhangPerformanceApi::chart(const Request& request) {
     const std::string end = rangeEnd(body, "end_date");
     const std::vector<IndexSummary> indices = benchmarks(body, indices_);
 
-    const std::vector<PerformancePoint> points =
-        combineSnapshots(snapshots_.inRange(callerId(request), idsOf(named), begin, end), fxRates_.history(),
-                         named.size() > 1);
+    std::vector<PerformancePoint> points;
+    try {
+        points = combineSnapshots(snapshots_.inRange(callerId(request), idsOf(named), begin, end),
+                                  fxRates_.history(), named.size() > 1);
+    } catch (const std::overflow_error&) {
+        // Each snapshot fits, but merged amounts of absurd size need not.
+        throw Refusal(400, "账户金额过大，无法计算");
+    }
     if (points.size() < 2) {
         return Reply::ok(chartJson(ReturnsChart{}));
     }
+    // Benchmarks from the Monday of the first point's week, whose close shares the week with it.
+    const std::string from = isoDate(mondayOfWeek(points.front().date));
     std::vector<NamedSeries> series;
     for (const IndexSummary& index : indices) {
-        series.push_back({index.name, prices_.weeklyCloses(index.secid, mondayOf(points.front().date), points.back().date)});
+        series.push_back({index.name, prices_.weeklyCloses(index.secid, from, points.back().date)});
     }
     return Reply::ok(chartJson(performanceChart(points, type, series)));
 }

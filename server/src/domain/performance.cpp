@@ -20,13 +20,21 @@ double boundedLevel(double level) {
     return level < vanished ? 0 : std::min(level, figureCeiling);
 }
 
-std::vector<PerformancePoint> oneAccount(std::vector<AccountSnapshot> snapshots) {
+// One account in the currency of its latest snapshot. A snapshot taken while the account was kept
+// in another currency is converted at the rates of its own date, so that changing an account's
+// currency is not taken for a gain or a loss.
+std::vector<PerformancePoint> oneAccount(std::vector<AccountSnapshot> snapshots, const DatedRates& rates) {
     std::ranges::sort(snapshots, {}, &AccountSnapshot::date);
     std::vector<PerformancePoint> points;
     points.reserve(snapshots.size());
+    const std::string& currency = snapshots.empty() ? std::string() : snapshots.back().currency;
     for (const AccountSnapshot& snapshot : snapshots) {
-        points.push_back({snapshot.date, snapshot.netAssets.toDouble(), snapshot.inflow.toDouble(),
-                          snapshot.outflow.toDouble()});
+        Money rate = Money::whole(1);
+        if (snapshot.currency != currency) {
+            rate = rates.on(snapshot.currency, snapshot.date) / rates.on(currency, snapshot.date);
+        }
+        points.push_back({snapshot.date, (snapshot.netAssets * rate).toDouble(), (snapshot.inflow * rate).toDouble(),
+                          (snapshot.outflow * rate).toDouble()});
     }
     return points;
 }
@@ -100,7 +108,7 @@ Money DatedRates::on(const std::string& currency, const std::string& date) const
 
 std::vector<PerformancePoint> combineSnapshots(const std::vector<AccountSnapshot>& snapshots,
                                                const DatedRates& rates, bool merged) {
-    return merged ? severalAccounts(snapshots, rates) : oneAccount(snapshots);
+    return merged ? severalAccounts(snapshots, rates) : oneAccount(snapshots, rates);
 }
 
 std::vector<double> timeWeightedLevels(const std::vector<PerformancePoint>& points) {
@@ -119,15 +127,32 @@ std::vector<double> timeWeightedLevels(const std::vector<PerformancePoint>& poin
     return levels;
 }
 
+namespace {
+
+// Where the money-weighted return is measured from: the first point at which the account holds
+// something or from which money is paid in. Before it the account held nothing and received
+// nothing, and measuring from there would leave the weighted capital at 0, and the return at 0 for
+// good, when value arrives without its transfer (assets entered after an empty first snapshot).
+std::size_t moneyWeightedStart(const std::vector<PerformancePoint>& points) {
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        if (points[k].value > 0 || (k + 1 < points.size() && points[k + 1].inflow > 0)) {
+            return k;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
 std::vector<double> moneyWeightedLevels(const std::vector<PerformancePoint>& points) {
-    std::vector<double> levels;
+    const std::size_t start = moneyWeightedStart(points);
+    std::vector<double> levels(std::min(start + 1, points.size()), 1.0);
     levels.reserve(points.size());
     if (points.empty()) {
         return levels;
     }
-    levels.push_back(1.0);
-    const sys_days first = dayOfDate(points.front().date);
-    const double startValue = points.front().value;
+    const sys_days first = dayOfDate(points[start].date);
+    const double startValue = points[start].value;
     // With s_k the days from the first point to point k, the flows of periods 1..n weighted by the
     // share of the range still to run after them are (s_n·F_n − dated) / s_n: F_n is their net sum
     // and `dated` the sum of each flow times its day, an inflow of period k on s_{k−1} and an
@@ -135,7 +160,7 @@ std::vector<double> moneyWeightedLevels(const std::vector<PerformancePoint>& poi
     double netFlows = 0;
     double dated = 0;
     double previousDay = 0;
-    for (std::size_t n = 1; n < points.size(); ++n) {
+    for (std::size_t n = start + 1; n < points.size(); ++n) {
         const PerformancePoint& point = points[n];
         const auto day = static_cast<double>((dayOfDate(point.date) - first).count());
         netFlows += point.inflow - point.outflow;

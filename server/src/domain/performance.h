@@ -47,7 +47,8 @@ struct PerformancePoint {
 };
 
 // Snapshots (in any order) as one series, ascending by date. The snapshots of one account stay in
-// its own currency. Those of `merged` accounts are added up in CNY, each amount at the rate in force
+// its currency, that of its latest snapshot (one taken while it was kept in another is converted at
+// its date's rates). Those of `merged` accounts are added up in CNY, each amount at the rate in force
 // on its snapshot's date, even where only one of the accounts has snapshots in the range, so that a
 // merged chart is in one currency whatever its range; an account without a snapshot on a date
 // counts as 0 before its first and at its last value after that.
@@ -63,7 +64,8 @@ enum class RateType { timeWeighted, moneyWeighted };
 // outflows at its end; a period that starts from nothing (or from net debt) returns 0, and one
 // that ends in net debt returns -100 %.
 std::vector<double> timeWeightedLevels(const std::vector<PerformancePoint>& points);
-// Money-weighted: at each point, the modified Dietz return from the first point to it, with the
+// Money-weighted: at each point, the modified Dietz return from the first point to it (or, when the
+// account held nothing there, from the first point that holds something or is paid into), with the
 // flows dated as above and weighted by the share of the range still to run in calendar days; 0
 // when nothing was invested (the weighted capital is zero or negative), never below -100 %.
 std::vector<double> moneyWeightedLevels(const std::vector<PerformancePoint>& points);

@@ -17,6 +17,14 @@ namespace {
 
 // Flows are kept in cents, as the net assets are shown.
 constexpr int flowDecimals = 2;
+// The reasons of this many failed accounts are kept in a run's result; the rest are counted.
+constexpr std::int64_t reasonsKept = 3;
+
+void noteFailure(JobResult& result, std::int64_t accountId, const std::string& reason) {
+    if (++result.failures <= reasonsKept) {
+        result.error += (result.error.empty() ? "" : "; ") + ("account " + std::to_string(accountId)) + ": " + reason;
+    }
+}
 
 } // namespace
 
@@ -35,13 +43,15 @@ JobResult AccountSnapshotJob::run(const JobContext& context) {
             result.error = result.error.empty() ? "stopped at shutdown" : result.error;
             break;
         }
+        // One account's failure (figures too large, or the account deleted since the list was
+        // read) leaves the others to be done; the run fails and is retried.
         try {
             snapshots_.put(row.userId, {take(row.userId, row.account, today, now, rates)}, now);
             ++result.items;
         } catch (const std::overflow_error&) {
-            ++result.failures;
-            result.error += (result.error.empty() ? "" : "; ") + ("account " + std::to_string(row.account.id)) +
-                            ": figures too large";
+            noteFailure(result, row.account.id, "figures too large");
+        } catch (const std::exception& error) {
+            noteFailure(result, row.account.id, error.what());
         }
     }
     return result;

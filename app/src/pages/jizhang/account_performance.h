@@ -50,11 +50,11 @@ private:
 //
 // While there is nothing to chart: until the first chart reply, and after a failed one, the card
 // shows its controls over the chart's empty form (the chart's own short notice), so a benchmark
-// or the rate type can be changed to ask again. When a reply without dates comes and no reply
-// before it had any, the account has no performance yet and the card holds only the notice
-// "暂无业绩数据,录入资产一周后展示收益数据". Once a series has been shown, the controls and the chart
-// stay whatever comes: a range without data shows an empty plot with its range buttons, so the
-// user can pick another range.
+// or the rate type can be changed to ask again. When a reply without dates comes, no reply before
+// it had any and no range has been picked, the account has no performance yet and the card holds
+// only the notice "暂无业绩数据,录入资产一周后展示收益数据". Once a series has been shown, or a range
+// picked, the controls and the chart stay whatever comes: a range without data shows an empty plot
+// with its range buttons, so the user can pick another range.
 class AccountPerformanceView : public QWidget {
     Q_OBJECT
 public:

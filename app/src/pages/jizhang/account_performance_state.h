@@ -40,9 +40,9 @@ public:
     [[nodiscard]] QStringList selectedNames() const;
     [[nodiscard]] const QString &rateType() const { return rateType_; }
     [[nodiscard]] const QJsonObject &chartData() const { return chartData_; }
-    // The card holds only the notice: the account's first chart came without dates, and no chart
-    // before it had any.
-    [[nodiscard]] bool showsNotice() const { return answered_ && !seriesShown_; }
+    // The card holds only the notice: a chart came without dates, no chart before it had any, and
+    // no range was picked (a range without data says nothing of the account's other weeks).
+    [[nodiscard]] bool showsNotice() const { return answered_ && !seriesShown_ && !beginDate_; }
 
 Q_SIGNALS:
     // The choices or the baselines changed.
