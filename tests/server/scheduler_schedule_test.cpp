@@ -1,5 +1,6 @@
 // Run times of the job schedules, in a fixed time zone (UTC+8, like the market's), across
-// weekends, the A-share holidays and the edges of the run time itself.
+// weekends, the A-share holidays and the edges of the run time itself; and what a server started
+// just before or just after a run time finds due.
 
 #include "jobs/schedule.h"
 #include "jobs/trading_calendar.h"
@@ -56,6 +57,9 @@ struct ScheduleCase {
     const char* expected;  // with the weekday, so a wrong day reads as one
 };
 
+const Schedule workdays = Schedule::onWeekdays(Monday, Friday, 16, 10);
+const Schedule tuesdayToSaturday = Schedule::onWeekdays(Tuesday, Saturday, 5, 10);
+
 TEST_F(ScheduleTest, NextRunSkipsWeekendsAndMarketHolidays) {
     const Schedule close = Schedule::onTradingDays(15, 30);
     const ScheduleCase cases[] = {
@@ -68,6 +72,19 @@ TEST_F(ScheduleTest, NextRunSkipsWeekendsAndMarketHolidays) {
         {"a weekly job ignores holidays", Schedule::weekly(Friday, 20, 0), "2026-09-26 10:00",
          "2026-10-02 20:00 Fri"},
         {"a daily job runs on New Year's Day", Schedule::daily(2, 0), "2026-12-31 03:00", "2027-01-01 02:00 Fri"},
+        {"weekdays: Friday's run, then Monday's", workdays, "2026-12-18 16:10", "2026-12-21 16:10 Mon"},
+        {"weekdays: from Saturday to Monday", workdays, "2026-12-19 12:00", "2026-12-21 16:10 Mon"},
+        {"weekdays include market holidays", workdays, "2026-12-31 17:00", "2027-01-01 16:10 Fri"},
+        {"Tuesday to Saturday: Saturday's run, then Tuesday's", tuesdayToSaturday, "2026-12-19 05:10",
+         "2026-12-22 05:10 Tue"},
+        {"Tuesday to Saturday: from Sunday", tuesdayToSaturday, "2026-12-20 12:00", "2026-12-22 05:10 Tue"},
+        {"Tuesday to Saturday: Monday night", tuesdayToSaturday, "2026-12-21 23:59", "2026-12-22 05:10 Tue"},
+        {"Tuesday to Saturday: a minute early on Friday", tuesdayToSaturday, "2026-12-18 05:09",
+         "2026-12-18 05:10 Fri"},
+        {"a stretch over the week's end", Schedule::onWeekdays(Saturday, Monday, 6, 0), "2026-12-15 12:00",
+         "2026-12-19 06:00 Sat"},
+        {"the same stretch goes on to Monday", Schedule::onWeekdays(Saturday, Monday, 6, 0), "2026-12-20 07:00",
+         "2026-12-21 06:00 Mon"},
     };
     for (const ScheduleCase& c : cases) {
         EXPECT_EQ(text(c.schedule.firstAfter(at(c.now))), c.expected) << c.name;
@@ -82,9 +99,32 @@ TEST_F(ScheduleTest, LatestRunLooksBackOverWeekendsAndHolidays) {
         {"Monday morning: last Friday", close, "2026-12-21 09:00", "2026-12-18 15:30 Fri"},
         {"after the National Day week", close, "2026-10-08 10:00", "2026-09-30 15:30 Wed"},
         {"a weekly job: last week's", Schedule::weekly(Friday, 20, 0), "2026-12-25 19:59", "2026-12-18 20:00 Fri"},
+        {"weekdays, Monday before the time: Friday's", workdays, "2026-12-21 16:09", "2026-12-18 16:10 Fri"},
+        {"Tuesday to Saturday, on Monday: Saturday's", tuesdayToSaturday, "2026-12-21 09:00", "2026-12-19 05:10 Sat"},
+        {"Tuesday to Saturday, Tuesday before the time", tuesdayToSaturday, "2026-12-22 05:09",
+         "2026-12-19 05:10 Sat"},
     };
     for (const ScheduleCase& c : cases) {
         EXPECT_EQ(text(c.schedule.latestAtOrBefore(at(c.now))), c.expected) << c.name;
+    }
+}
+
+// The scheduler runs a job whose latest time is after the one it last did, and sleeps until the
+// next: a server started a minute before the weekday run still owes the day before's (done by an
+// earlier server, or caught up now), and waits for today's; a minute after, today's is due at once.
+TEST_F(ScheduleTest, AServerStartedAroundTheWeekdayRunFindsTodaysDueOnlyAfterItsTime) {
+    const struct {
+        const char* now;
+        const char* due;
+        const char* next;
+    } cases[] = {
+        {"2026-12-16 16:09", "2026-12-15 16:10 Tue", "2026-12-16 16:10 Wed"},
+        {"2026-12-16 16:11", "2026-12-16 16:10 Wed", "2026-12-17 16:10 Thu"},
+        {"2026-12-18 16:11", "2026-12-18 16:10 Fri", "2026-12-21 16:10 Mon"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(text(workdays.latestAtOrBefore(at(c.now))), c.due) << c.now;
+        EXPECT_EQ(text(workdays.firstAfter(at(c.now))), c.next) << c.now;
     }
 }
 
@@ -108,6 +148,8 @@ TEST(ScheduleDescriptionTest, ReadsAsTheConsoleShowsIt) {
     EXPECT_EQ(Schedule::onTradingDays(15, 30).describe(), "每个交易日 15:30");
     EXPECT_EQ(Schedule::daily(2, 5).describe(), "每天 02:05");
     EXPECT_EQ(Schedule::weekly(Friday, 20, 0).describe(), "每周五 20:00");
+    EXPECT_EQ(workdays.describe(), "每个工作日 16:10");
+    EXPECT_EQ(tuesdayToSaturday.describe(), "每周二至周六 05:10");
 }
 
 } // namespace

@@ -22,23 +22,27 @@ sys_days localDateOf(std::int64_t time) {
 
 } // namespace
 
-Schedule::Schedule(Days days, weekday weekday, int hour, int minute)
-    : days_(days), weekday_(weekday), hour_(hour), minute_(minute) {
+Schedule::Schedule(Days days, weekday first, weekday last, int hour, int minute)
+    : days_(days), first_(first), last_(last), hour_(hour), minute_(minute) {
     if (hour < 0 || hour > 23 || minute < 0 || minute > 59) {
         throw std::invalid_argument("a schedule's time of day is HH:mm");
     }
 }
 
 Schedule Schedule::daily(int hour, int minute) {
-    return {Days::every, Monday, hour, minute};
+    return {Days::every, Monday, Sunday, hour, minute};
 }
 
 Schedule Schedule::onTradingDays(int hour, int minute) {
-    return {Days::trading, Monday, hour, minute};
+    return {Days::trading, Monday, Friday, hour, minute};
 }
 
 Schedule Schedule::weekly(weekday day, int hour, int minute) {
-    return {Days::weekly, day, hour, minute};
+    return {Days::weekdays, day, day, hour, minute};
+}
+
+Schedule Schedule::onWeekdays(weekday first, weekday last, int hour, int minute) {
+    return {Days::weekdays, first, last, hour, minute};
 }
 
 bool Schedule::runsOn(sys_days day) const {
@@ -47,8 +51,10 @@ bool Schedule::runsOn(sys_days day) const {
         return true;
     case Days::trading:
         return isAShareTradingDay(day);
-    case Days::weekly:
-        return weekday{day} == weekday_;
+    case Days::weekdays:
+        // weekday differences count forward modulo 7: the day is within the stretch when it is no
+        // further on from its first day than the last one is.
+        return weekday{day} - first_ <= last_ - first_;
     }
     return false;
 }
@@ -97,8 +103,15 @@ std::string Schedule::describe() const {
         return std::string("每天 ") + clock;
     case Days::trading:
         return std::string("每个交易日 ") + clock;
-    case Days::weekly:
-        return std::string("每周") + weekdayNames[weekday_.c_encoding()] + " " + clock;
+    case Days::weekdays:
+        if (first_ == Monday && last_ == Friday) {
+            return std::string("每个工作日 ") + clock;
+        }
+        if (first_ == last_) {
+            return std::string("每周") + weekdayNames[first_.c_encoding()] + " " + clock;
+        }
+        return std::string("每周") + weekdayNames[first_.c_encoding()] + "至周" + weekdayNames[last_.c_encoding()] +
+               " " + clock;
     }
     return clock;
 }

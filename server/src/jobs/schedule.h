@@ -5,29 +5,35 @@
 #include <string>
 
 // When a job runs: at one local wall-clock time (the server's time zone) every day, every trading
-// day of the A-share market, or one day a week. Times are seconds since 1970.
+// day of the A-share market, or on a stretch of weekdays (one day a week, Monday to Friday, …).
+// Times are seconds since 1970.
 class Schedule {
 public:
     static Schedule daily(int hour, int minute);
     static Schedule onTradingDays(int hour, int minute);
     static Schedule weekly(std::chrono::weekday day, int hour, int minute);
+    // Every day from `first` on to `last`, going forward through the week: (Tuesday, Saturday)
+    // runs Tuesday to Saturday, (Saturday, Monday) on the weekend and Monday.
+    static Schedule onWeekdays(std::chrono::weekday first, std::chrono::weekday last, int hour, int minute);
 
     // The latest run time at or before `time`.
     std::int64_t latestAtOrBefore(std::int64_t time) const;
     // The first run time after `time`.
     std::int64_t firstAfter(std::int64_t time) const;
-    // For the admin console: "每个交易日 15:30", "每天 02:00", "每周五 20:00".
+    // For the admin console: "每个交易日 15:30", "每天 02:00", "每周五 20:00", "每个工作日 16:10",
+    // "每周二至周六 05:10".
     std::string describe() const;
 
 private:
-    enum class Days { every, trading, weekly };
+    enum class Days { every, trading, weekdays };
 
-    Schedule(Days days, std::chrono::weekday weekday, int hour, int minute);
+    Schedule(Days days, std::chrono::weekday first, std::chrono::weekday last, int hour, int minute);
     bool runsOn(std::chrono::sys_days day) const;
     std::int64_t runTimeOn(std::chrono::sys_days day) const;
 
     Days days_;
-    std::chrono::weekday weekday_;
+    std::chrono::weekday first_;
+    std::chrono::weekday last_;
     int hour_;
     int minute_;
 };
