@@ -249,7 +249,7 @@ private Q_SLOTS:
         QCOMPARE(page->table()->emptyText(), u"暂无资产"_s);
         QCOMPARE(page->state().getMaxTagsLen(), 1);
         scrolling = page->table()->findChild<QTableWidget *>(u"scrollingPart"_s);
-        QCOMPARE(scrolling->horizontalHeader()->length(), 150 + 100 + 150 + 50);
+        QTRY_COMPARE(scrolling->horizontalHeader()->length(), 150 + 100 + 150 + 50);
     }
 
     // The header box ticks and clears every row; a row's box ticks that row only.
@@ -646,7 +646,8 @@ private Q_SLOTS:
         QCOMPARE(page->findChild<TapTooltip *>()->text(), u"长按删除资产"_s);
         QCOMPARE(int(assets().size()), count);
         longPress(remove);
-        QTRY_COMPARE(int(assets().size()), count - 1);
+        // The delete and the reading back both go through the server, slow on a sanitised build.
+        QTRY_COMPARE_WITH_TIMEOUT(int(assets().size()), count - 1, 20000);
         QTRY_COMPARE(page->table()->rowCount(), count - 1);
 
         QTest::mouseClick(tick(page, 0), Qt::LeftButton);

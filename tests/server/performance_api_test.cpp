@@ -255,7 +255,8 @@ TEST_P(PerformanceApiTest, DemoUserHasAYearOfWeeklySnapshotsMatchingItsTransfers
     login(demoTelephone);
     const auto yesterday = localDate(Clock().now()) - std::chrono::days{1};
     const std::string lastSaturday = isoDate(yesterday - (std::chrono::weekday(yesterday) - std::chrono::Saturday));
-    for (const json& account : api().get("/jizhang/accounts").at("data")) {
+    const json accounts = api().get("/jizhang/accounts");
+    for (const json& account : accounts.at("data")) {
         const std::int64_t id = account.at("id");
         SCOPED_TRACE(id);
         const std::string currency = account.at("init_currency");
