@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileDialog>
 
+#include "navigator.h"
+#include "pages/uc/crop_image.h"
 #include "registry.h"
 
 namespace {
@@ -23,6 +25,8 @@ void startAvatarChange(QWidget *from) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return;
-    const QByteArray bytes = file.readAll();
-    Q_UNUSED(bytes);  // the crop page takes them
+    QImage image = QImage::fromData(file.readAll());
+    if (image.isNull())
+        return;  // not an image after all: there is nothing to crop
+    Registry::find<Navigator>().push(new CropImage(std::move(image)));
 }
