@@ -41,6 +41,7 @@ Backend::Backend(const ServerOptions& options, Database& database)
       fxRates_(database),
       tags_(database),
       snapshots_(database),
+      siteCounts_(database),
       smsSender_(makeSmsSender(options)),
       sms_(smsCodes_, rateLimits_, *smsSender_, clock_, loadOrCreateSecret(options.dataDir / "code-key", hmacKeyBytes),
            options.smsDailyCap),
@@ -60,6 +61,7 @@ Backend::Backend(const ServerOptions& options, Database& database)
       jizhangAssetTagsApi_(accounts_, assets_, tags_),
       jizhangAssetGroupsApi_(accounts_, assets_, tags_, fxRates_),
       jizhangPerformanceApi_(accounts_, snapshots_, fxRates_, indices_, indexPrices_),
+      manageApi_(scheduler_, siteCounts_),
       router_(SignatureCheck(options.signKey, clock_), [this](const std::string& token) -> std::optional<Caller> {
           const auto owner = tokens_.owner(token);
           return owner ? std::optional(Caller{owner->userId, owner->loginId, owner->isStaff}) : std::nullopt;
@@ -94,6 +96,7 @@ Backend::Backend(const ServerOptions& options, Database& database)
     jizhangAssetTagsApi_.registerRoutes(router_, options.apiPrefix);
     jizhangAssetGroupsApi_.registerRoutes(router_, options.apiPrefix);
     jizhangPerformanceApi_.registerRoutes(router_, options.apiPrefix);
+    manageApi_.registerRoutes(router_, options.apiPrefix);
     scheduler_.add(strategyJob_.after(indexPriceJob_.job()));
     scheduler_.add(strategyJob_.job());
     scheduler_.add(fxRateJob_.job());

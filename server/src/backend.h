@@ -15,6 +15,7 @@
 #include "api/jizhang_assets_api.h"
 #include "api/jizhang_tags_api.h"
 #include "api/jizhang_transfer_api.h"
+#include "api/manage_api.h"
 #include "api/media_api.h"
 #include "api/strategy_api.h"
 #include "api/system_api.h"
@@ -39,6 +40,7 @@
 #include "store/media_files.h"
 #include "store/password_failure_store.h"
 #include "store/rate_limit_store.h"
+#include "store/site_counts.h"
 #include "store/snapshot_store.h"
 #include "store/sms_code_store.h"
 #include "store/strategy_store.h"
@@ -79,6 +81,7 @@ private:
     FxRateStore fxRates_;
     TagStore tags_;
     SnapshotStore snapshots_;
+    SiteCounts siteCounts_;
     std::unique_ptr<SmsSender> smsSender_;
     SmsService sms_;
     TokenService tokens_;
@@ -98,6 +101,7 @@ private:
     JizhangAssetTagsApi jizhangAssetTagsApi_;
     JizhangAssetGroupsApi jizhangAssetGroupsApi_;
     JizhangPerformanceApi jizhangPerformanceApi_;
+    ManageApi manageApi_;  // holds the scheduler, built later, and calls it only once requests come
     Router router_;
     // Jobs have sessions of their own, so that a run never holds one a request waits for.
     Database jobDatabase_;

@@ -38,6 +38,8 @@ struct Scheduler::Entry {
     std::thread thread;
     bool finished = false;
     std::int64_t extendedAt = 0;
+    // A start by hand waits for the lease to be free.
+    bool queued = false;
 };
 
 Scheduler::Scheduler(JobStore& store, const Clock& clock, SchedulerSettings settings)
@@ -99,7 +101,7 @@ void Scheduler::loop(std::stop_token stop) {
         std::unique_lock lock(mutex_);
         const std::int64_t now = clock_.now();
         const auto wait = std::chrono::seconds(std::max<std::int64_t>(1, nextWake(now) - now));
-        changed_.wait_for(lock, stop, wait, [] { return false; });
+        changed_.wait_for(lock, stop, wait, [this] { return queuedStartFreed(); });
     }
 }
 
@@ -109,6 +111,11 @@ void Scheduler::tick() {
     tend(now);
     for (const auto& entry : jobs_) {
         if (entry->runId != 0) {
+            continue;
+        }
+        if (entry->queued) {
+            // Until the lease is free (another instance may hold it) nothing else starts either.
+            entry->queued = !startRun(*entry, RunClaim{"manual"});
             continue;
         }
         const JobState state = store_.state(entry->job.name);
@@ -126,6 +133,26 @@ bool Scheduler::trigger(const std::string& name) {
     tend(clock_.now());
     Entry* entry = find(name);
     return entry != nullptr && entry->runId == 0 && startRun(*entry, RunClaim{"manual"});
+}
+
+Scheduler::ManualStart Scheduler::startSoon(const std::string& name) {
+    {
+        const std::lock_guard lock(mutex_);
+        tend(clock_.now());
+        Entry* entry = find(name);
+        if (entry == nullptr) {
+            return ManualStart::noSuchJob;
+        }
+        if (entry->queued) {
+            return ManualStart::alreadyQueued;
+        }
+        if (entry->runId == 0 && startRun(*entry, RunClaim{"manual"})) {
+            return ManualStart::started;
+        }
+        entry->queued = true;
+    }
+    changed_.notify_all();
+    return ManualStart::queued;
 }
 
 bool Scheduler::startRun(Entry& entry, const RunClaim& claim) {
@@ -176,6 +203,7 @@ void Scheduler::tend(std::int64_t now) {
         if (entry->finished) {
             entry->thread.join();
             entry->runId = 0;
+            entry->finished = false;
         } else if (now - entry->extendedAt >= settings_.lease.count() / 3) {
             if (!store_.extend(entry->job.name, holder_, entry->runId, now + settings_.lease.count())) {
                 logLine("job " + entry->job.name + ": run " + std::to_string(entry->runId) +
@@ -184,6 +212,10 @@ void Scheduler::tend(std::int64_t now) {
             entry->extendedAt = now;
         }
     }
+}
+
+bool Scheduler::queuedStartFreed() const {
+    return std::any_of(jobs_.begin(), jobs_.end(), [](const auto& entry) { return entry->queued && entry->finished; });
 }
 
 std::int64_t Scheduler::nextWake(std::int64_t now) {
@@ -212,7 +244,7 @@ std::vector<JobStatus> Scheduler::list() {
     std::vector<JobStatus> jobs;
     for (const auto& entry : jobs_) {
         JobStatus status{entry->job.name, entry->job.schedule.describe(), entry->job.schedule.firstAfter(now),
-                         entry->runId != 0 && !entry->finished, std::nullopt};
+                         entry->runId != 0 && !entry->finished, entry->queued, std::nullopt};
         const auto runs = store_.recentRuns(entry->job.name, 1);
         if (!runs.empty()) {
             status.lastRun = runs.front();

@@ -30,6 +30,7 @@ struct JobStatus {
     std::string schedule;              // Schedule::describe()
     std::int64_t nextRun = 0;          // the next scheduled time
     bool runningHere = false;          // a run of it is in progress in this instance
+    bool queued = false;               // a start by hand waits for the run in progress to end
     std::optional<JobRunRecord> lastRun;
 };
 
@@ -37,6 +38,13 @@ struct JobStatus {
 // the job's lease in the database first, so that of several server instances on one database one
 // runs it; the others see its scheduled time done. A scheduled time missed while no instance ran
 // is caught up once at the next start. A failed run is retried after its job's delay.
+//
+// A start by hand (startSoon) while a run of the job is in progress, here or in another
+// instance, is queued once: the job runs again after that run ends, so that what was asked for
+// reflects data changed meanwhile. Further starts while one is queued add nothing, and two runs
+// of one job never overlap. Behind a run here, the queued run starts as soon as that one ends;
+// behind another instance's, at the first pass after its lease is released. The queue is this
+// instance's own: it is lost when the server stops.
 class Scheduler {
 public:
     Scheduler(JobStore& store, const Clock& clock, SchedulerSettings settings = {});
@@ -55,6 +63,10 @@ public:
     // Starts a run of `name` now, beside its schedule. False when no job has that name or a run
     // of it holds the lease, here or in another instance.
     bool trigger(const std::string& name);
+
+    enum class ManualStart { noSuchJob, started, queued, alreadyQueued };
+    // Starts a run of `name` now, or queues one for when the run holding the lease ends.
+    ManualStart startSoon(const std::string& name);
 
     // One pass: extends the leases of runs in progress and starts every run that is due. The
     // scheduler's thread calls it; tests call it to step a scheduler they did not start.
@@ -75,6 +87,8 @@ private:
     void runJob(Entry& entry, std::int64_t runId, std::string trigger);
     // Joins runs that ended and extends the leases of those still going. Called with mutex_ held.
     void tend(std::int64_t now);
+    // A run here ended while a start by hand waits for it: the loop should pass at once.
+    bool queuedStartFreed() const;
     // When the loop should next look, at most poll from now.
     std::int64_t nextWake(std::int64_t now);
     void loop(std::stop_token stop);
