@@ -82,6 +82,11 @@ Backend::Backend(const ServerOptions& options, Database& database)
       jobSnapshots_(jobDatabase_),
       jobFigures_(jobAssets_, jobTransfers_, jobFxRates_),
       accountSnapshotJob_(jobAccounts_, jobFigures_, jobTransfers_, jobFxRates_, jobSnapshots_, clock_),
+      jobSecurities_(jobDatabase_),
+      chinaPriceJob_(jobSecurities_, market_),
+      usaPriceJob_(jobSecurities_, market_),
+      jobTotals_(jobDatabase_),
+      accountTotalJob_(jobAccounts_, jobFigures_, jobTotals_, clock_),
       scheduler_(jobStore_, clock_) {
     authApi_.registerRoutes(router_, options.apiPrefix);
     systemApi_.registerRoutes(router_, options.apiPrefix);
@@ -101,4 +106,7 @@ Backend::Backend(const ServerOptions& options, Database& database)
     scheduler_.add(strategyJob_.job());
     scheduler_.add(fxRateJob_.job());
     scheduler_.add(accountSnapshotJob_.job());
+    scheduler_.add(accountTotalJob_.after(chinaPriceJob_.job()));
+    scheduler_.add(accountTotalJob_.after(usaPriceJob_.job()));
+    scheduler_.add(accountTotalJob_.job());
 }

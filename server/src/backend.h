@@ -23,6 +23,8 @@
 #include "domain/clock.h"
 #include "http/router.h"
 #include "jobs/account_snapshot_job.h"
+#include "jobs/account_total_job.h"
+#include "jobs/asset_price_job.h"
 #include "jobs/fx_rate_job.h"
 #include "jobs/index_price_job.h"
 #include "jobs/scheduler.h"
@@ -30,10 +32,12 @@
 #include "market/market_client.h"
 #include "store/account_figures.h"
 #include "store/account_store.h"
+#include "store/account_total_store.h"
 #include "store/asset_store.h"
 #include "store/content_store.h"
 #include "store/database.h"
 #include "store/fx_rate_store.h"
+#include "store/held_securities.h"
 #include "store/index_price_store.h"
 #include "store/index_store.h"
 #include "store/job_store.h"
@@ -120,5 +124,10 @@ private:
     SnapshotStore jobSnapshots_;
     AccountFigures jobFigures_;
     AccountSnapshotJob accountSnapshotJob_;
+    HeldSecurities jobSecurities_;
+    ChinaPriceJob chinaPriceJob_;
+    UsaPriceJob usaPriceJob_;
+    AccountTotalStore jobTotals_;
+    AccountTotalJob accountTotalJob_;
     Scheduler scheduler_;  // last: its runs stop before what they use goes
 };

@@ -206,6 +206,19 @@ void createSnapshotTables(soci::session& sql, Dialect) {
            " PRIMARY KEY (account_id, snap_date))";
 }
 
+// The price jobs read every user's financial assets by security and update them by security.
+void indexAssetsBySecurity(soci::session& sql, Dialect) {
+    sql << "CREATE INDEX assets_by_security ON assets (secid, item_type)";
+}
+
+// Each account's net assets as the totals job last computed them (AccountTotalStore), on the
+// account's own row so that they go with it; total_at is 0 until the first run.
+void addAccountTotals(soci::session& sql, Dialect) {
+    sql << "ALTER TABLE accounts ADD COLUMN total_currency TEXT NOT NULL DEFAULT ''";
+    sql << "ALTER TABLE accounts ADD COLUMN total_net_assets TEXT NOT NULL DEFAULT ''";
+    sql << "ALTER TABLE accounts ADD COLUMN total_at BIGINT NOT NULL DEFAULT 0";
+}
+
 const std::vector<Migration>& migrations() {
     static const std::vector<Migration> all{
         {1, createAccountTables},
@@ -221,6 +234,8 @@ const std::vector<Migration>& migrations() {
         {11, createTagTables},
         {12, indexTagsByUser},
         {13, createSnapshotTables},
+        {14, indexAssetsBySecurity},
+        {15, addAccountTotals},
     };
     return all;
 }

@@ -1,0 +1,93 @@
+#include "jobs/asset_price_job.h"
+
+#include "domain/money.h"
+#include "domain/price_rounding.h"
+#include "market/market_client.h"
+#include "store/held_securities.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+
+// Reasons kept in a failed run's record; the rest are counted only.
+constexpr int reasonsKept = 3;
+
+std::string classifyOf(const std::string& financeData) {
+    const nlohmann::json record = nlohmann::json::parse(financeData, nullptr, false);
+    if (!record.is_object()) {
+        return {};
+    }
+    const auto found = record.find("Classify");
+    return found != record.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+// The price as stored: rounded to 3 decimals, and above 0; nothing for one that is neither.
+std::optional<Money> storedPrice(const std::string& text) {
+    try {
+        const auto price = Money::parse(roundPrice(text));
+        return price && price->isPositive() ? price : std::nullopt;
+    } catch (const std::invalid_argument&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+PriceRun priceRunOf(const std::string& market, const std::string& financeData) {
+    const std::string classify = classifyOf(financeData);
+    return classify == "UsStock" || classify == "OTCFUND" || market == "US" ? PriceRun::usa : PriceRun::china;
+}
+
+Job AssetPriceJob::job(const char* name, Schedule schedule) {
+    return Job{name, schedule, [this](const JobContext& context) { return run(context); }};
+}
+
+JobResult AssetPriceJob::run(const JobContext& context) {
+    std::vector<std::string> secids;
+    for (const HeldSecurity& security : securities_.list()) {
+        if (priceRunOf(security.market, security.financeData) == prices_) {
+            secids.push_back(security.secid);
+        }
+    }
+    // In byte order on either database, so that batches are the same from run to run.
+    std::sort(secids.begin(), secids.end());
+    JobResult result;
+    int failedBatches = 0;
+    for (std::size_t first = 0; first < secids.size(); first += MarketClient::batchSize) {
+        const auto begin = secids.begin() + static_cast<std::ptrdiff_t>(first);
+        const std::vector<std::string> batch(begin, begin + static_cast<std::ptrdiff_t>(std::min(
+                                                                  MarketClient::batchSize, secids.size() - first)));
+        if (context.stop.stop_requested()) {
+            result.failures += static_cast<std::int64_t>(secids.size() - first);
+            result.error += (result.error.empty() ? "" : "; ") + std::string("stopped at shutdown");
+            break;
+        }
+        try {
+            result.items += update(batch);
+        } catch (const std::exception& error) {
+            result.failures += static_cast<std::int64_t>(batch.size());
+            if (++failedBatches <= reasonsKept) {
+                result.error += (result.error.empty() ? "" : "; ") + ("batch from " + batch.front()) + ": " +
+                                error.what();
+            }
+        }
+    }
+    return result;
+}
+
+std::int64_t AssetPriceJob::update(const std::vector<std::string>& secids) {
+    std::vector<SecurityPrice> prices;
+    for (const auto& [secid, text] : market_.latestPrices(secids)) {
+        if (const auto price = storedPrice(text)) {
+            prices.push_back({secid, *price});
+        }
+    }
+    if (prices.empty()) {
+        throw MarketError("the reply gave no usable price");
+    }
+    securities_.setPrices(prices);
+    return static_cast<std::int64_t>(prices.size());
+}

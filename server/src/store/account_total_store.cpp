@@ -1,0 +1,59 @@
+#include "store/account_total_store.h"
+
+#include "store/database.h"
+
+#include "store/soci_includes.h"
+
+namespace {
+
+struct PutTotal {
+    explicit PutTotal(soci::session& sql)
+        : statement((sql.prepare << "UPDATE accounts SET total_currency = :c, total_net_assets = :n, total_at = :t"
+                                    " WHERE id = :a",
+                     soci::use(currency), soci::use(netAssets), soci::use(computedAt), soci::use(accountId))) {}
+    std::string currency;
+    std::string netAssets;
+    long long computedAt = 0;
+    long long accountId = 0;
+    soci::statement statement;
+};
+
+struct TotalOf {
+    explicit TotalOf(soci::session& sql)
+        : statement((sql.prepare << "SELECT total_currency, total_net_assets, total_at FROM accounts"
+                                    " WHERE id = :a AND total_at > 0",
+                     soci::use(accountId), soci::into(currency), soci::into(netAssets), soci::into(computedAt))) {}
+    long long accountId = 0;
+    std::string currency;
+    std::string netAssets;
+    long long computedAt = 0;
+    soci::statement statement;
+};
+
+} // namespace
+
+void AccountTotalStore::put(std::int64_t accountId, const StoredTotal& total) {
+    database_.run([&](Session& session) {
+        auto& put = session.prepared<PutTotal>();
+        put.currency = total.currency;
+        put.netAssets = total.netAssets.exact();
+        put.computedAt = total.computedAt;
+        put.accountId = accountId;
+        session.change(put.statement);
+    });
+}
+
+std::optional<StoredTotal> AccountTotalStore::of(std::int64_t accountId) const {
+    return database_.run([&](Session& session) -> std::optional<StoredTotal> {
+        auto& query = session.prepared<TotalOf>();
+        query.accountId = accountId;
+        if (!session.fetchOne(query.statement)) {
+            return std::nullopt;
+        }
+        const auto netAssets = Money::parse(query.netAssets);
+        if (!netAssets) {
+            throw StoreError("accounts holds a total that is no decimal");
+        }
+        return StoredTotal{query.currency, *netAssets, query.computedAt};
+    });
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "domain/money.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+class Database;
+
+// An account's net assets as the totals job last computed them.
+struct StoredTotal {
+    std::string currency;  // the account's own currency then
+    Money netAssets;
+    std::int64_t computedAt = 0;
+};
+
+// Each account's stored total, kept beside the account: the figures shown on request are computed
+// then, so this serves what reads every account at once (the console's figures).
+class AccountTotalStore {
+public:
+    explicit AccountTotalStore(Database& database) : database_(database) {}
+
+    // Replaces the account's stored total; nothing when the account is gone.
+    void put(std::int64_t accountId, const StoredTotal& total);
+    // Nothing before the job first did the account.
+    std::optional<StoredTotal> of(std::int64_t accountId) const;
+
+private:
+    Database& database_;
+};
