@@ -9,6 +9,7 @@
 #include "jobs/scheduler.h"
 #include "seed/demo_user.h"
 
+#include <algorithm>
 #include <chrono>
 #include <regex>
 #include <semaphore>
@@ -195,7 +196,25 @@ protected:
                                                std::vector<std::string>{"--market-quote-origin", marketsim_->baseUrl()});
         api_ = std::make_unique<ApiClient>(server_->port());
         api_->loginBySms(server_->dataDir(), demoTelephone);
-        awaitFxRuns(1);  // the start-up run
+        awaitStartupRuns();
+    }
+
+    // Every job runs once when the server starts on a new database; the price jobs ask for quotes
+    // too, so the test spoils quotes only once they have all ended.
+    void awaitStartupRuns() {
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            const json status = api().post("/manage/dashbord").at("data").at("status");
+            const bool busy = std::any_of(status.begin(), status.end(), [](const json& text) {
+                const std::string value = text;
+                return value == "从未运行" || value.find("运行中") != std::string::npos;
+            });
+            if (!busy) {
+                return;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        FAIL() << "start-up runs still going:\n" << server_->process().standardError();
     }
 
     ApiClient& api() { return *api_; }
