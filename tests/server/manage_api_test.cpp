@@ -169,11 +169,12 @@ TEST_P(ManageApiTest, TheDashboardGivesATextPerJobAndTheCounts) {
     actAsOwner();
     const auto account = addAccount("券商", "1000", "CNY");
     addOtherAsset(account, "车", "1", "50000", "CNY");
+    addOtherAsset(account, "房贷", "1", "-300000", "CNY");
     useToken(staff);
     const json after = dashboard();
     EXPECT_EQ(after.at("用户数"), "2");
     EXPECT_EQ(std::stoll(after.at("账户数").get<std::string>()), std::stoll(before.at("账户数").get<std::string>()) + 1);
-    EXPECT_EQ(std::stoll(after.at("资产数").get<std::string>()), std::stoll(before.at("资产数").get<std::string>()) + 1);
+    EXPECT_EQ(std::stoll(after.at("资产数").get<std::string>()), std::stoll(before.at("资产数").get<std::string>()) + 2);
 }
 
 LANXI_ON_BOTH_DATABASES(ManageApiTest);
