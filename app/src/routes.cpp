@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "controller/userinfo_ctl.h"
 #include "pages/celue_detail.h"
 #include "pages/celue_list.h"
 #include "pages/global_index_shouyili_bar_chart_view.h"
@@ -11,11 +12,14 @@
 #include "pages/jizhang/account_detail.h"
 #include "pages/jizhang/asset_manage.h"
 #include "pages/login/phone_login.h"
+#include "pages/uc/user_center.h"
+#include "pages/uc/user_info.h"
 #include "pages/unknown.h"
 #include "pages/zhishu_compare.h"
 #include "pages/zhishu_detail.h"
 #include "pages/zhishu_list.h"
 #include "pages/zuhe_huice.h"
+#include "registry.h"
 #include "repository/userinfo_storage.h"
 
 namespace {
@@ -39,6 +43,10 @@ QWidget *jizhangAccountDetail(const QVariantMap &args) {
 QWidget *jizhangAssetManage(const QVariantMap &args) {
     return new JizhangAssetManage(args.value(QStringLiteral("account_id")).toString());
 }
+
+QWidget *userCenter(const QVariantMap &) { return new UserCenterPage(Registry::find<UserInfoController>()); }
+
+QWidget *userInfo(const QVariantMap &) { return new UserInfoPage(Registry::find<UserInfoController>()); }
 
 // Pages that are not built yet show the blank not-found page under their own route.
 QWidget *blankPage(const QVariantMap &args) { return make<UnknownRoutePage>(args); }
@@ -75,8 +83,8 @@ const QList<Route> &routeTable() {
         route("/user_agreement", false, make<UserAgreement>),
         route("/user_policy", false, make<PrivatePolicy>),
         route("/about_us", false, make<AboutUs>),
-        route("/uc", true),
-        route("/uc/info", true),
+        route("/uc", true, userCenter),
+        route("/uc/info", true, userInfo),
         route("/uc/manage_console", true),
         route("/zhishu/list", false, make<ZhishuListPage>),
         route("/zhishu/detail", false, zhishuDetail),

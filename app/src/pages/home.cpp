@@ -6,14 +6,16 @@
 #include <QVBoxLayout>
 
 #include "components/layout/app_bar.h"
+#include "controller/userinfo_ctl.h"
 #include "pages/celue_list.h"
 #include "pages/data_tools_nav.h"
 #include "pages/hangqing.h"
 #include "pages/hangqing_tabs_page.h"
-#include "pages/home_drawer.h"
 #include "pages/home_state.h"
 #include "pages/jizhang/account.h"
 #include "pages/product_introduce.h"
+#include "pages/uc/user_center.h"
+#include "registry.h"
 #include "utils/icons.h"
 #include "utils/theme.h"
 #include "widgets/side_drawer.h"
@@ -28,9 +30,9 @@ HomePage::HomePage(QWidget *parent) : QWidget(parent), state_(new HomeState(this
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(0);
     layout_->addWidget(buildTabBar());
-    auto *drawerContent = new HomeDrawer;
+    auto *drawerContent = new UserCenterPage(Registry::find<UserInfoController>());
     drawer_ = new SideDrawer(drawerContent, 300, this);
-    connect(drawerContent, &HomeDrawer::leaving, drawer_, &SideDrawer::close);
+    connect(drawerContent, &UserCenterPage::leaving, drawer_, &SideDrawer::close);
     connect(state_, &HomeState::changed, this, &HomePage::redraw);
     redraw();
 }

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+class QPushButton;
+class QWidget;
+
+// The edit pages' title bar: 40 high, the title centred, and the "保存" action at its end.
+struct EditBar {
+    QWidget *bar;
+    QPushButton *save;
+};
+
+EditBar createEditBar(const QString &title);

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+class QLabel;
+class QLineEdit;
+
+// The password pair's messages ("" when fine): the first for the password, the second for its
+// confirmation.
+struct PasswordMessages {
+    QString password;
+    QString confirmation;
+    [[nodiscard]] bool fine() const { return password.isEmpty() && confirmation.isEmpty(); }
+};
+PasswordMessages validatePasswords(const QString &password, const QString &confirmation);
+
+// "修改密码": the new password twice; saving sends both and closes the page. The login stays.
+class EditPwdPage : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int maxLength = 30;
+
+    explicit EditPwdPage(QWidget *parent = nullptr);
+
+    QCoro::Task<> doSave();
+
+private:
+    QLineEdit *password_;
+    QLineEdit *confirmation_;
+    QLabel *passwordError_;
+    QLabel *confirmationError_;
+};
