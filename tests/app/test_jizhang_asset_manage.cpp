@@ -635,8 +635,12 @@ private Q_SLOTS:
         QTRY_COMPARE(page->table()->rowCount(), count);
         const qint64 firstId = assets().at(0).at("id").get<qint64>();
         edit(field(page, 0, Num), u"321"_s);
+        const QPointer<QWidget> edited = page->table();
         QTest::mouseClick(button(page, "saveAll"), Qt::LeftButton);
         QTRY_COMPARE(lastToast(), u"保存成功!"_s);
+        // The list read back after the save replaces the edited table: a button taken from the
+        // edited one would go with it, mid-press on a slow (sanitised) build.
+        QTRY_VERIFY(edited.isNull());
         QTRY_COMPARE(QString::fromStdString(assets().at(0).at("num").get<std::string>()).toDouble(), 321.0);
         QCOMPARE(assets().at(0).at("id").get<qint64>(), firstId);
         QTRY_COMPARE(field(page, 0, Num)->text(), u"321"_s);
@@ -646,8 +650,7 @@ private Q_SLOTS:
         QCOMPARE(page->findChild<TapTooltip *>()->text(), u"长按删除资产"_s);
         QCOMPARE(int(assets().size()), count);
         longPress(remove);
-        // The delete and the reading back both go through the server, slow on a sanitised build.
-        QTRY_COMPARE_WITH_TIMEOUT(int(assets().size()), count - 1, 20000);
+        QTRY_COMPARE(int(assets().size()), count - 1);
         QTRY_COMPARE(page->table()->rowCount(), count - 1);
 
         QTest::mouseClick(tick(page, 0), Qt::LeftButton);
