@@ -395,10 +395,14 @@ private Q_SLOTS:
         nav_->navigator().offAllNamed(u"/"_s);
         auto *home = qobject_cast<HomePage *>(nav_->navigator().topPage());
         home->drawer().open();
+        QTest::qWait(100);
         saveScreenshot(window_.get(), u"uc_center_visitor"_s);
         waitForResult(users.refreshUserInfo());
         QVERIFY(users.isLogin());
-        QCOMPARE(home->drawer().findChild<QLabel *>(u"ucNickname"_s)->text(), users.user().nickname);
+        auto *nickname = home->drawer().findChild<QLabel *>(u"ucNickname"_s);
+        QCOMPARE(nickname->text(), users.user().nickname);
+        QTRY_VERIFY(nickname->isVisible());
+        QTest::qWait(100);
         saveScreenshot(window_.get(), u"uc_center"_s);
     }
 

@@ -76,6 +76,11 @@ void Avatar::paintEvent(QPaintEvent *) {
     const QRectF target((width() - covered.width()) / 2, (height() - covered.height()) / 2, covered.width(),
                         covered.height());
     painter.drawImage(target, image_);
+    // A faint rim, so a picture with a white edge still reads as a circle on a white band.
+    painter.setClipping(false);
+    painter.setPen(QPen(QColor(0xE0, 0xE0, 0xE0), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
 }
 
 void Avatar::mousePressEvent(QMouseEvent *event) { event->accept(); }  // the tap is the avatar's, not its row's
