@@ -12,6 +12,7 @@
 #include "pages/jizhang/account_detail.h"
 #include "pages/jizhang/asset_manage.h"
 #include "pages/login/phone_login.h"
+#include "pages/uc/admin_manage.h"
 #include "pages/uc/user_center.h"
 #include "pages/uc/user_info.h"
 #include "pages/unknown.h"
@@ -85,7 +86,7 @@ const QList<Route> &routeTable() {
         route("/about_us", false, make<AboutUs>),
         route("/uc", true, userCenter),
         route("/uc/info", true, userInfo),
-        route("/uc/manage_console", true),
+        route("/uc/manage_console", true, make<AdminManageView>),
         route("/zhishu/list", false, make<ZhishuListPage>),
         route("/zhishu/detail", false, zhishuDetail),
         route("/zhishu/compare", false, make<ZhishuComparePage>),
