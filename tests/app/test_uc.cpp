@@ -100,6 +100,8 @@ private Q_SLOTS:
 
     void cleanup() {
         Avatar::setImageHostForTesting({});
+        if (const ImageChooser *chooser = Registry::tryFind<ImageChooser>())
+            Registry::remove(*chooser);
         nav_.reset();
         window_.reset();
         responder_.reset();
@@ -150,7 +152,6 @@ private Q_SLOTS:
         QCOMPARE(chooserCalls, 1);
         QCOMPARE(nav_->navigator().topRoute(), u"/uc/info"_s);
         QCOMPARE(leaving.count(), 1);
-        Registry::remove(Registry::find<ImageChooser>());
     }
 
     // Logging out from the user centre at "/uc", over the profile page, leaves one fresh home
