@@ -1,3 +1,4 @@
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -94,7 +95,6 @@ private Q_SLOTS:
         QCOMPARE(area.frame(), QRect(990, 790, 10, 10));
         drag(&area, at({990, 790}), QPointF(-890, -690) * scale);
         QCOMPARE(area.frame(), QRect(100, 100, 900, 700));
-        saveScreenshot(bench_->window(), u"uc_crop"_s);
 
         const QImage cut = QImage::fromData(page->croppedPng(), "PNG");
         QCOMPARE(cut.size(), QSize(900, 700));
@@ -163,7 +163,7 @@ private Q_SLOTS:
         if (!content.isEmpty()) {
             path = dir.filePath(u"chosen"_s);
             if (content == "png")
-                QVERIFY(positionCoded(700, 600).save(path, "PNG"));
+                QVERIFY(QIcon(u":/images/product1.svg"_s).pixmap(800, 600).save(path, "PNG"));
             else {
                 QFile file(path);
                 QVERIFY(file.open(QIODevice::WriteOnly));
@@ -175,9 +175,10 @@ private Q_SLOTS:
         startAvatarChange(before);
         auto *crop = qobject_cast<CropImage *>(bench_->navigator().topPage());
         QCOMPARE(crop != nullptr, opens);
-        if (crop)
+        if (crop) {
             QCOMPARE(crop->area().cropped().size(), QSize(300, 300));
-        else
+            saveScreenshot(bench_->window(), u"uc_crop"_s);
+        } else
             QCOMPARE(bench_->navigator().topPage(), before);
         QTest::qWait(50);
         QVERIFY(responder_->requests.isEmpty());

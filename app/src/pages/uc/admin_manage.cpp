@@ -114,8 +114,8 @@ void AdminManageView::redrawStatus() {
     const QJsonObject &status = state_->status();
     for (auto it = status.begin(); it != status.end(); ++it) {
         auto *text = new QLabel(it.key() + QStringLiteral(" : ") + it.value().toVariant().toString());
+        // Whole texts wrap onto new rows; a text itself stays on one line.
         text->setObjectName(QStringLiteral("statusText"));
-        text->setWordWrap(true);
         status_->addWidget(text);
     }
     statusBlock_->setVisible(!status.isEmpty());
