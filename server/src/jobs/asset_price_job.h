@@ -53,7 +53,9 @@ public:
         : AssetPriceJob(PriceRun::china, securities, market) {}
 
     // Weekdays at 16:10, after the Hong Kong close at 16:00.
-    Job job() { return AssetPriceJob::job(name, Schedule::onWeekdays(std::chrono::Monday, std::chrono::Friday, 16, 10)); }
+    Job job() {
+        return AssetPriceJob::job(name, Schedule::onWeekdays(std::chrono::Monday, std::chrono::Friday, 16, 10));
+    }
 };
 
 // US shares and over-the-counter funds, the morning after each weekday's session.
