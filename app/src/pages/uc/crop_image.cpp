@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <algorithm>
+#include <cmath>
 
 #include "components/layout/app_bar.h"
 #include "controller/userinfo_ctl.h"
@@ -24,11 +25,33 @@ constexpr int shadeAlpha = 150;
 
 }  // namespace
 
+Qt::CursorShape CropArea::cursorFor(int grip) {
+    switch (grip) {
+    case Left | Top:
+    case Right | Bottom:
+        return Qt::SizeFDiagCursor;
+    case Right | Top:
+    case Left | Bottom:
+        return Qt::SizeBDiagCursor;
+    case Left:
+    case Right:
+        return Qt::SizeHorCursor;
+    case Top:
+    case Bottom:
+        return Qt::SizeVerCursor;
+    case Whole:
+        return Qt::SizeAllCursor;
+    default:
+        return Qt::ArrowCursor;
+    }
+}
+
 CropArea::CropArea(QImage image, QWidget *parent) : QWidget(parent), image_(std::move(image)) {
     frame_ = startFrame.intersected(image_.rect());
     if (frame_.isEmpty())
         frame_ = image_.rect();  // too small for the usual frame: all of it
     setMinimumSize(100, 100);
+    setMouseTracking(true);  // the cursor shows what a press would take hold of
 }
 
 QRectF CropArea::imageArea() const {
@@ -107,8 +130,10 @@ void CropArea::mousePressEvent(QMouseEvent *event) {
 }
 
 void CropArea::mouseMoveEvent(QMouseEvent *event) {
-    if (grip_ == None || image_.isNull())
+    if (grip_ == None || image_.isNull()) {
+        setCursor(cursorFor(gripAt(event->position())));
         return;
+    }
     // Measured from the press, so rounding to whole image pixels never adds up over a drag.
     const qreal scale = imageArea().width() / image_.width();
     frame_ = dragged(((event->position() - pressedAt_) / scale).toPoint());

@@ -28,6 +28,7 @@ private:
     // What a drag changes: edges to move (a corner moves two), or the whole frame.
     enum Grip { None = 0, Left = 1, Top = 2, Right = 4, Bottom = 8, Whole = 16 };
 
+    static Qt::CursorShape cursorFor(int grip);
     [[nodiscard]] QRectF frameOnScreen() const;
     [[nodiscard]] int gripAt(const QPointF &point) const;
     [[nodiscard]] QRect dragged(QPoint delta) const;
