@@ -388,6 +388,30 @@ private Q_SLOTS:
         QCOMPARE(login.at("code").get<int>(), 200);
     }
 
+    // The demo user moves to a new number with a code the server sent for "changeMobile"; the
+    // profile follows once the reload has come.
+    void mobileChangedOnTheServer() {
+        TestServices services;
+        const ApiClient api = logInDemoUser(services);
+        auto &users = Registry::find<UserInfoController>();
+        waitForResult(users.refreshUserInfo());
+        EditMobilePage &page = open<EditMobilePage>();
+        auto *mobile = page.findChild<QLineEdit *>(u"smsMobile"_s);
+        QCOMPARE(mobile->text(), u"13800000001"_s);
+        mobile->clear();
+        QTest::keyClicks(mobile, u"13912340000"_s);
+        QTest::mouseClick(page.findChild<QPushButton *>(u"getCode"_s), Qt::LeftButton);
+        QTRY_VERIFY(page.smsCode().state().countdown() > 0);
+        const std::optional<std::string> code = latestSmsCode(services.dataDir(), "13912340000");
+        QVERIFY(code);
+        QTest::keyClicks(page.findChild<QLineEdit *>(u"smsCode"_s), QString::fromStdString(*code));
+        QPointer<QWidget> closing = &page;
+        QTest::mouseClick(saveButton(&page), Qt::LeftButton);
+        QTRY_VERIFY(closing.isNull());
+        QTRY_COMPARE(users.user().telephone, u"13912340000"_s);
+        QCOMPARE(api.get("/usercenter/profile").at("data").at("telephone").get<std::string>(), "13912340000");
+    }
+
     // Pictures of the user centre in the home drawer, for the demo user and for a visitor.
     void userCentrePictures() {
         TestServices services;
