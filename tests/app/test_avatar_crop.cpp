@@ -102,14 +102,19 @@ private Q_SLOTS:
         QCOMPARE(positionOf(cut.pixel(899, 699)), QPoint(999, 799));
     }
 
-    // "确认" sends the cut as PNG, reloads the user and closes the page.
+    // "确认" sends the cut as PNG, once however often it is tapped, reloads the user and closes
+    // the page.
     void confirmUploadsTheCutReloadsTheUserAndCloses() {
         responder_->replyEnvelopeFor(uploadPath, R"({"code":200,"data":"/avatar/7.png"})");
         responder_->replyEnvelopeFor(profilePath, R"({"code":200,"data":{"id":7,"telephone":"13800138000","avatar":"/avatar/7.png"}})");
+        responder_->answerAfter(100);
         auto *page = new CropImage(positionCoded(640, 480));
         bench_->navigator().push(page);
-        QTest::mouseClick(page->findChild<QPushButton *>(u"cropConfirm"_s), Qt::LeftButton);
+        auto *confirm = page->findChild<QPushButton *>(u"cropConfirm"_s);
+        QTest::mouseClick(confirm, Qt::LeftButton);
+        QTest::mouseClick(confirm, Qt::LeftButton);  // a second tap while the first is out
         QTRY_COMPARE(responder_->count(profilePath), 1);
+        QCOMPARE(responder_->count(uploadPath), 1);
         const TestResponder::Request upload = responder_->requestsTo(uploadPath).value(0);
         QCOMPARE(upload.method, QByteArray("POST"));
         QVERIFY(upload.body.contains("Content-Type: image/png"));
@@ -120,6 +125,7 @@ private Q_SLOTS:
         QTRY_COMPARE(Registry::find<UserInfoController>().user().avatar, u"/avatar/7.png"_s);
     }
 
+    // A refused upload keeps the page, and "确认" can be tapped again.
     void aRefusedUploadKeepsThePage() {
         responder_->replyEnvelopeFor(uploadPath, R"({"code":400,"message":"图片过大"})");
         auto *page = new CropImage(positionCoded(640, 480));
@@ -128,6 +134,8 @@ private Q_SLOTS:
         QTRY_COMPARE(bench_->toasts(), QStringList{u"图片过大"_s});
         QCOMPARE(bench_->navigator().topPage(), page);
         QCOMPARE(responder_->count(profilePath), 0);
+        QTest::mouseClick(page->findChild<QPushButton *>(u"cropConfirm"_s), Qt::LeftButton);
+        QTRY_COMPARE(responder_->count(uploadPath), 2);
     }
 
     // Closing the page while the upload is out: the reply is dropped, so neither the user reload

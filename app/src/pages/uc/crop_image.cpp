@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPushButton>
 #include <algorithm>
 #include <cmath>
@@ -151,13 +152,26 @@ CropImage::CropImage(QImage image, QWidget *parent) : QWidget(parent), area_(new
     layout->addWidget(area_, 1);
     auto *bottom = new QHBoxLayout;
     bottom->setContentsMargins(10, 10, 10, 10);
-    auto *confirm = new QPushButton(QStringLiteral("确认"), this);
-    confirm->setObjectName(QStringLiteral("cropConfirm"));
+    confirm_ = new QPushButton(QStringLiteral("确认"), this);
+    confirm_->setObjectName(QStringLiteral("cropConfirm"));
     bottom->addStretch(1);
-    bottom->addWidget(confirm);
+    bottom->addWidget(confirm_);
     bottom->addStretch(1);
     layout->addLayout(bottom);
-    connect(confirm, &QPushButton::clicked, this, [this] { upload(croppedPng()); });
+    connect(confirm_, &QPushButton::clicked, this, &CropImage::confirm);
+}
+
+QCoro::Task<> CropImage::confirm() {
+    // One upload at a time: each that succeeds closes a page, a second one the page below.
+    confirm_->setEnabled(false);
+    const QPointer<CropImage> self(this);
+    try {
+        co_await upload(croppedPng());
+    } catch (...) {
+        if (self)
+            confirm_->setEnabled(true);  // refused: the user may try again
+        throw;
+    }
 }
 
 QByteArray CropImage::croppedPng() const {

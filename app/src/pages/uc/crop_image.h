@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
+class QPushButton;
+
 // The image shown as large as the area allows, with a crop frame over it that the user moves by
 // its inside and resizes freely by its corners and edges. Outside the frame the image is darkened.
 class CropArea : public QWidget {
@@ -54,5 +56,8 @@ public:
     QCoro::Task<> upload(QByteArray bytes);
 
 private:
+    QCoro::Task<> confirm();
+
     CropArea *area_;
+    QPushButton *confirm_;
 };
