@@ -215,10 +215,11 @@ protected:
             }
             std::this_thread::sleep_for(50ms);
         }
-        FAIL() << "start-up runs still going:\n" << server_->process().standardError();
+        FAIL() << "start-up runs still going:\n" << serverLog();
     }
 
     ApiClient& api() { return *api_; }
+    std::string serverLog() const { return server_->process().standardError(); }
 
     void queueQuoteFault(const json& fault) {
         json withPath = fault;
@@ -231,7 +232,7 @@ protected:
         static const std::regex line(R"(job fx-rates: run \d+ (started \(\w+\)|ok|failed)[^\n]*)");
         const auto deadline = std::chrono::steady_clock::now() + 60s;
         while (std::chrono::steady_clock::now() < deadline) {
-            const std::string log = server_->process().standardError();
+            const std::string log = serverLog();
             std::vector<std::string> lines;
             std::size_t ended = 0;
             for (auto it = std::sregex_iterator(log.begin(), log.end(), line); it != std::sregex_iterator(); ++it) {
@@ -243,7 +244,7 @@ protected:
             }
             std::this_thread::sleep_for(20ms);
         }
-        ADD_FAILURE() << "not " << ends << " FX runs ended:\n" << server_->process().standardError();
+        ADD_FAILURE() << "not " << ends << " FX runs ended:\n" << serverLog();
         return {};
     }
 
@@ -294,6 +295,31 @@ TEST_P(ManageJobsTest, AFailedRunShowsItsFailuresAndReason) {
     const std::string status = fxStatus();
     EXPECT_TRUE(std::regex_match(status, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d · 失败 2 项：.+ · (不足 1 秒|\d+ 秒))")))
         << status;
+}
+
+TEST_P(ManageJobsTest, EachPathStartsItsOwnJob) {
+    const struct {
+        const char* path;
+        const char* job;
+    } starts[] = {
+        {"/manage/currency/update", "fx-rates"},
+        {"/manage/assets/update_china_price", "china-prices"},
+        {"/manage/assets/update_usa_price", "usa-prices"},
+        {"/manage/account/update_total", "account-totals"},
+        {"/manage/account/add_shouyi_data", "account-snapshots"},
+    };
+    for (const auto& start : starts) {
+        SCOPED_TRACE(start.path);
+        const json reply = api().post(start.path);
+        EXPECT_CODE(reply, 200);
+        const std::regex started("job " + std::string(start.job) + R"(: run \d+ started \(manual\))");
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (!std::regex_search(serverLog(), started) &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(20ms);
+        }
+        EXPECT_TRUE(std::regex_search(serverLog(), started)) << start.job;
+    }
 }
 
 LANXI_ON_BOTH_DATABASES(ManageJobsTest);
