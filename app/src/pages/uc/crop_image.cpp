@@ -18,6 +18,7 @@
 
 namespace {
 
+// From (200, 200) to (500, 500) between pixels: pixels 200 to 499 inclusive, 300 across.
 const QRect startFrame(QPoint(200, 200), QPoint(499, 499));
 constexpr int minimumSide = 10;    // image pixels: a frame the user can still grab
 constexpr qreal gripReach = 12;    // screen pixels around an edge that take hold of it
