@@ -281,6 +281,24 @@ private Q_SLOTS:
 
     // The page closes while its save is out: neither the closing of a page nor the profile reload
     // follows when the answer comes.
+    // A second tap on "保存" while the save is out sends nothing: each save that succeeds closes
+    // its page, and a second would close the profile page below it too.
+    void aSecondTapWhileSavingSendsNothing() {
+        TestStores::logIn(7);
+        responder_->answerAfter(300);
+        nav_->navigator().toNamed(u"/uc/info"_s);
+        EditNickNamePage &page = open<EditNickNamePage>();
+        const int depth = nav_->navigator().depth();
+        type(page.findChild<QLineEdit *>(u"nickname"_s), u"新名字"_s);
+        QTest::mouseClick(saveButton(&page), Qt::LeftButton);
+        QTest::mouseClick(saveButton(&page), Qt::LeftButton);
+        QTRY_COMPARE(nav_->navigator().depth(), depth - 1);
+        QTest::qWait(600);  // a second reply, were there one, has come by now
+        QCOMPARE(responder_->count("/api/usercenter/update/info"), 1);
+        QCOMPARE(nav_->navigator().depth(), depth - 1);
+        QCOMPARE(nav_->navigator().topRoute(), u"/uc/info"_s);
+    }
+
     void closingWhileSavingDropsTheReply() {
         TestStores::logIn(7);
         responder_->answerAfter(300);

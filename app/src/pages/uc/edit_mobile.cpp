@@ -45,6 +45,8 @@ EditMobilePage::EditMobilePage(QWidget *parent) : QWidget(parent) {
 void EditMobilePage::updateSave() { save_->setEnabled(maySave()); }
 
 QCoro::Task<> EditMobilePage::doSave() {
+    if (saving_)
+        co_return;
     if (!sms().codeRequested()) {
         showToastForAllPlatform(QStringLiteral("请先获取验证码"));
         co_return;
@@ -53,11 +55,13 @@ QCoro::Task<> EditMobilePage::doSave() {
         showToastForAllPlatform(QStringLiteral("请输入验证码"));
         co_return;
     }
+    SaveInFlight inFlight(this, saving_);
     co_await guarded(this, [&] {
         return Registry::find<HttpService>().post(
             QStringLiteral("/usercenter/update/mobile"),
             QJsonValue(orderedJsonObject({{QStringLiteral("mobile"), sms().mobile()}, {QStringLiteral("code"), sms().code()}})));
     });
+    inFlight.succeeded();
     Registry::find<UserInfoController>().refreshUserInfo();
     Registry::find<Navigator>().back();
 }

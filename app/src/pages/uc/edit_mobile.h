@@ -21,4 +21,5 @@ private:
 
     QPushButton *save_;
     SmsCode *smsCode_;
+    bool saving_ = false;  // a save is out (SaveInFlight)
 };

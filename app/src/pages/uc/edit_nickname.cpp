@@ -42,15 +42,19 @@ EditNickNamePage::EditNickNamePage(QWidget *parent) : QWidget(parent) {
 }
 
 QCoro::Task<> EditNickNamePage::doSave() {
+    if (saving_)
+        co_return;
     const QString nickname = nickname_->text();
     const QString message = validateNickname(nickname);
     showFieldError(error_, message);
     if (!message.isEmpty())
         co_return;
+    SaveInFlight inFlight(this, saving_);
     co_await guarded(this, [&] {
         return Registry::find<HttpService>().post(QStringLiteral("/usercenter/update/info"),
                                                   QJsonObject{{QStringLiteral("nickname"), nickname}});
     });
+    inFlight.succeeded();
     Registry::find<UserInfoController>().refreshUserInfo();
     Registry::find<Navigator>().back();
 }

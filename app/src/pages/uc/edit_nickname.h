@@ -22,4 +22,5 @@ public:
 private:
     QLineEdit *nickname_;
     QLabel *error_;
+    bool saving_ = false;  // a save is out (SaveInFlight)
 };

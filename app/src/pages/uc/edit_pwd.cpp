@@ -63,6 +63,8 @@ EditPwdPage::EditPwdPage(QWidget *parent) : QWidget(parent) {
 }
 
 QCoro::Task<> EditPwdPage::doSave() {
+    if (saving_)
+        co_return;
     const QString password = password_->text();
     const QString confirmation = confirmation_->text();
     const PasswordMessages messages = validatePasswords(password, confirmation);
@@ -70,10 +72,12 @@ QCoro::Task<> EditPwdPage::doSave() {
     showFieldError(confirmationError_, messages.confirmation);
     if (!messages.fine())
         co_return;
+    SaveInFlight inFlight(this, saving_);
     co_await guarded(this, [&] {
         return Registry::find<HttpService>().post(
             QStringLiteral("/usercenter/reset/password"),
             QJsonObject{{QStringLiteral("password"), password}, {QStringLiteral("password_two"), confirmation}});
     });
+    inFlight.succeeded();
     Registry::find<Navigator>().back();
 }

@@ -30,4 +30,5 @@ private:
     QLineEdit *confirmation_;
     QLabel *passwordError_;
     QLabel *confirmationError_;
+    bool saving_ = false;  // a save is out (SaveInFlight)
 };
