@@ -65,6 +65,7 @@ private Q_SLOTS:
         QTest::newRow("large") << QSize(800, 600) << QRect(200, 200, 300, 300);
         QTest::newRow("cuts the square") << QSize(400, 300) << QRect(200, 200, 200, 100);
         QTest::newRow("smaller than its corner") << QSize(150, 120) << QRect(0, 0, 150, 120);
+        QTest::newRow("cuts it thinner than a frame may be") << QSize(205, 600) << QRect(0, 0, 205, 600);
     }
     void frameStartsAtTheUsualSquareWithinTheImage() {
         QFETCH(QSize, image);

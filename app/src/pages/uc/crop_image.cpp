@@ -50,8 +50,10 @@ Qt::CursorShape CropArea::cursorFor(int grip) {
 
 CropArea::CropArea(QImage image, QWidget *parent) : QWidget(parent), image_(std::move(image)) {
     frame_ = startFrame.intersected(image_.rect());
-    if (frame_.isEmpty())
-        frame_ = image_.rect();  // too small for the usual frame: all of it
+    // Too small for the usual frame, or cut by the image thinner than a frame may be: all of it,
+    // so that every frame is at least as wide and high as a drag keeps it.
+    if (frame_.width() < std::min(minimumSide, image_.width()) || frame_.height() < std::min(minimumSide, image_.height()))
+        frame_ = image_.rect();
     setMinimumSize(100, 100);
     setMouseTracking(true);  // the cursor shows what a press would take hold of
 }
