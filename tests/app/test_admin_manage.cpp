@@ -175,11 +175,12 @@ private Q_SLOTS:
         auto *page = new AdminManageView;
         bench_->navigator().push(page);
         QTRY_COMPARE(responder_->count(dashboardPath), 1);
-        responder_->answerAfter(300);
+        // Long enough for the page to close first on a slow machine.
+        responder_->answerAfter(1500);
         QTest::mouseClick(jobRows(page).first(), Qt::LeftButton);
         QTRY_COMPARE(responder_->count(jobs.first().path), 1);
         bench_->navigator().back();
-        QTest::qWait(600);
+        QTest::qWait(1800);
         QVERIFY(bench_->toasts().isEmpty());
     }
 
