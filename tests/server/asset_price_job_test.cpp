@@ -301,6 +301,11 @@ TEST_P(AssetPriceJobTest, TotalsAreStoredAfterEachPriceRunAndOneAccountsFailureL
     EXPECT_EQ(result.items, 3);
     EXPECT_EQ(result.failures, 1);
     EXPECT_EQ(storedOf(other), "CNY 0");
+
+    // A total computed before the stored one (another instance's slower run) leaves it as it is.
+    totals_->put(other, {"CNY", money("5"), clock_.now() + 60});
+    totals_->put(other, {"CNY", money("7"), clock_.now()});
+    EXPECT_EQ(storedOf(other), "CNY 5");
 }
 
 } // namespace

@@ -72,18 +72,20 @@ void PriceFetchTest::importIndices(int first, int count) {
     ASSERT_EQ(import.waitForExit(std::chrono::seconds(30)), 0) << import.standardError();
 }
 
-std::unique_ptr<ChildProcess> PriceFetchTest::startServer(std::vector<std::string> extraArgs) {
-    std::vector<std::string> args{"--dev",
-                                  "--listen",
-                                  "127.0.0.1:0",
-                                  "--data-dir",
-                                  (root() / "data").string(),
-                                  "--db",
-                                  databaseUrl(),
-                                  "--market-history-origin",
-                                  "http://127.0.0.1:" + std::to_string(marketsim_->port())};
+std::unique_ptr<ChildProcess> PriceFetchTest::launchServer(std::vector<std::string> extraArgs) {
+    const std::string simulator = "http://127.0.0.1:" + std::to_string(marketsim_->port());
+    std::vector<std::string> args{"--dev", "--listen", "127.0.0.1:0", "--data-dir", (root() / "data").string(),
+                                  "--db", databaseUrl()};
+    for (const char* origin : {"--market-quote-origin", "--market-history-origin", "--market-datacenter-origin",
+                               "--market-search-origin"}) {
+        args.insert(args.end(), {origin, simulator});
+    }
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
-    auto server = std::make_unique<ChildProcess>(serverProgram(), args, std::vector<std::string>{}, root());
+    return std::make_unique<ChildProcess>(serverProgram(), args, std::vector<std::string>{}, root());
+}
+
+std::unique_ptr<ChildProcess> PriceFetchTest::startServer(std::vector<std::string> extraArgs) {
+    auto server = launchServer(std::move(extraArgs));
     server->waitUntilListening();
     return server;
 }

@@ -42,7 +42,10 @@ protected:
     // Loads `count` indices of the demo data set from its `first` on, through `lanxi-server import
     // indices`: the universe is then these alone.
     void importIndices(int first, int count);
-    // A server in development mode on the database, fetching from the simulator.
+    // A server in development mode on the database, fetching from the simulator; started, not yet
+    // listening.
+    std::unique_ptr<ChildProcess> launchServer(std::vector<std::string> extraArgs = {});
+    // The same, once it listens.
     std::unique_ptr<ChildProcess> startServer(std::vector<std::string> extraArgs = {});
     // Waits for the server's log line of the `nth` ended run of the job (from 1) and returns it.
     std::string awaitRunEnd(ChildProcess& server, int nth);
@@ -59,7 +62,7 @@ protected:
     std::vector<DailyClose> storedCloses(const std::string& secid) { return prices_->closes(secid, "", ""); }
     // The simulator's own closes of `secid` from 2010 to today, as the price table should hold them.
     std::vector<DailyClose> simulatorCloses(const std::string& secid);
-    std::vector<JobRunRecord> runs() { return jobs_->recentRuns(job, 100); }
+    std::vector<JobRunRecord> runs(const std::string& name = job) { return jobs_->recentRuns(name, 100); }
     HttpClient& simulator() { return *simulatorHttp_; }
 
 private:

@@ -1,15 +1,18 @@
 // The scheduler's lease: of several instances on one database one runs a due job; a failed run
 // is retried after its delay; a run whose holder stopped extending its lease is taken over once
-// the lease expires, also when the holder was a real server killed mid-run.
+// the lease expires, also when the holder was a real server killed mid-run; and every job of two
+// real servers on one database runs once.
 
 #include "price_fetch_fixture.h"
 
 #include "domain/clock.h"
 #include "jobs/scheduler.h"
 
+#include <algorithm>
 #include <atomic>
 #include <future>
 #include <latch>
+#include <regex>
 #include <thread>
 
 namespace {
@@ -207,6 +210,44 @@ TEST_P(KilledServerTest, ARunKilledMidwayRunsAgainOnceItsLeaseExpires) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, KilledServerTest, ::testing::Values("sqlite", "postgresql"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+using TwoServersTest = PriceFetchTest;
+
+// Two servers started together on one fresh database, where no job has run yet: every job is due
+// in both at once, and each runs once, in one of them.
+TEST_P(TwoServersTest, EveryJobRunsOnceInOneOfThem) {
+    importIndices(0, 2);
+    auto first = launchServer();
+    auto second = launchServer();
+    first->waitUntilListening();
+    second->waitUntilListening();
+    const std::vector<std::string> jobs{"index-prices", "strategies",     "fx-rates",      "china-prices",
+                                        "usa-prices",   "account-totals", "account-snapshots"};
+    const auto ended = [&] {
+        return std::all_of(jobs.begin(), jobs.end(), [&](const std::string& name) {
+            const auto done = runs(name);
+            return !done.empty() && done.front().endedAt > 0;
+        });
+    };
+    const auto deadline = std::chrono::steady_clock::now() + 120s;
+    while (!ended() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_TRUE(ended()) << first->standardError() << second->standardError();
+    const std::string logs = first->standardError() + second->standardError();
+    for (const std::string& name : jobs) {
+        const auto done = runs(name);
+        ASSERT_EQ(done.size(), 1u) << name;
+        EXPECT_EQ(done.front().trigger, "schedule") << name;
+        const std::regex started("job " + name + R"(: run \d+ started)");
+        const auto starts = std::distance(std::sregex_iterator(logs.begin(), logs.end(), started), std::sregex_iterator());
+        EXPECT_EQ(starts, 1) << name << " started in the logs:\n" << logs;
+    }
+}
+
+// The database several instances share in production.
+INSTANTIATE_TEST_SUITE_P(Db, TwoServersTest, ::testing::Values("postgresql"),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 } // namespace

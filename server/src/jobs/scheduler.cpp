@@ -68,9 +68,12 @@ void Scheduler::start() {
         const std::lock_guard lock(mutex_);
         const std::int64_t now = clock_.now();
         for (const auto& entry : jobs_) {
-            // A scheduled time due now brings a run anyway; the start-up run would repeat it.
+            // A scheduled time due now brings a run anyway; the start-up run would repeat it. So
+            // would one right after a run that another instance, started together with this one,
+            // has just ended.
             if (entry->job.runAtStartup &&
-                entry->job.schedule.latestAtOrBefore(now) <= store_.state(entry->job.name).doneSlot) {
+                entry->job.schedule.latestAtOrBefore(now) <= store_.state(entry->job.name).doneSlot &&
+                !justRun(*entry, now)) {
                 startRun(*entry, RunClaim{"startup"});
             }
         }
@@ -153,6 +156,11 @@ Scheduler::ManualStart Scheduler::startSoon(const std::string& name) {
     }
     changed_.notify_all();
     return ManualStart::queued;
+}
+
+bool Scheduler::justRun(const Entry& entry, std::int64_t now) {
+    const auto runs = store_.recentRuns(entry.job.name, 1);
+    return !runs.empty() && runs.front().result == "ok" && runs.front().endedAt >= now - settings_.lease.count();
 }
 
 bool Scheduler::startRun(Entry& entry, const RunClaim& claim) {
@@ -239,17 +247,21 @@ void Scheduler::waitIdle() {
 }
 
 std::vector<JobStatus> Scheduler::list() {
-    const std::lock_guard lock(mutex_);
-    const std::int64_t now = clock_.now();
     std::vector<JobStatus> jobs;
-    for (const auto& entry : jobs_) {
-        JobStatus status{entry->job.name, entry->job.schedule.describe(), entry->job.schedule.firstAfter(now),
-                         entry->runId != 0 && !entry->finished, entry->queued, std::nullopt};
-        const auto runs = store_.recentRuns(entry->job.name, 1);
+    {
+        const std::lock_guard lock(mutex_);
+        const std::int64_t now = clock_.now();
+        for (const auto& entry : jobs_) {
+            jobs.push_back({entry->job.name, entry->job.schedule.describe(), entry->job.schedule.firstAfter(now),
+                            entry->runId != 0 && !entry->finished, entry->queued, std::nullopt});
+        }
+    }
+    // Read without the lock, so that a slow database does not hold up the runs' ends.
+    for (JobStatus& status : jobs) {
+        const auto runs = store_.recentRuns(status.name, 1);
         if (!runs.empty()) {
             status.lastRun = runs.front();
         }
-        jobs.push_back(std::move(status));
     }
     return jobs;
 }

@@ -6,11 +6,13 @@
 
 namespace {
 
+// A total computed earlier than the stored one (by a slower run of another instance) is dropped.
 struct PutTotal {
     explicit PutTotal(soci::session& sql)
         : statement((sql.prepare << "UPDATE accounts SET total_currency = :c, total_net_assets = :n, total_at = :t"
-                                    " WHERE id = :a",
-                     soci::use(currency), soci::use(netAssets), soci::use(computedAt), soci::use(accountId))) {}
+                                    " WHERE id = :a AND total_at <= :u",
+                     soci::use(currency), soci::use(netAssets), soci::use(computedAt), soci::use(accountId),
+                     soci::use(computedAt))) {}
     std::string currency;
     std::string netAssets;
     long long computedAt = 0;

@@ -21,7 +21,8 @@ class AccountTotalStore {
 public:
     explicit AccountTotalStore(Database& database) : database_(database) {}
 
-    // Replaces the account's stored total; nothing when the account is gone.
+    // Replaces the account's stored total unless that one was computed later (by another
+    // instance's run); nothing when the account is gone.
     void put(std::int64_t accountId, const StoredTotal& total);
     // Nothing before the job first did the account.
     std::optional<StoredTotal> of(std::int64_t accountId) const;
