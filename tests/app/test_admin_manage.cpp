@@ -3,6 +3,8 @@
 #include <QScrollArea>
 #include <QtTest>
 
+#include <regex>
+
 #include "demo_login.h"
 #include "pages/uc/admin_manage.h"
 #include "test_zhishu_support.h"
@@ -184,19 +186,27 @@ private Q_SLOTS:
         QVERIFY(bench_->toasts().isEmpty());
     }
 
-    // The demo user is the administrator: the server's own status, and a job it starts.
+    // The demo user is the administrator: the server's own status, and a job it starts, with the
+    // market data from the simulator.
     void theServersConsole() {
-        TestServices services;
+        TestServices services(TestServices::MarketData::simulator);
         logInDemoUser(services);
         auto *page = new AdminManageView;
         bench_->navigator().push(page);
         QTRY_VERIFY_WITH_TIMEOUT(statusTexts(page).contains(u"用户数 : 1"_s), 10000);
         QTest::mouseClick(jobRows(page).first(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(bench_->toasts(), QStringList{u"操作成功"_s}, 10000);
-        // A reload shows the run the tap started.
+        // The tap started a run; once it has ended, a reload shows it succeeded.
+        const auto manualRunEnded = [&] {
+            const std::string log = services.server().standardError();
+            std::smatch started;
+            return std::regex_search(log, started, std::regex(R"(job fx-rates: run (\d+) started \(manual\))")) &&
+                   log.find("job fx-rates: run " + started[1].str() + " ok") != std::string::npos;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(manualRunEnded(), 20000);
         const auto ratesRan = [&] {
             for (const QString &text : statusTexts(page))
-                if (text.startsWith(u"汇率 : "_s) && !text.contains(u"从未运行"_s))
+                if (text.startsWith(u"汇率 : "_s) && text.contains(u" · 成功"_s))
                     return true;
             return false;
         };

@@ -69,17 +69,17 @@ inline void clickHeading(FrozenColumnTable *table, int c) {
     QTest::mouseClick(widget, Qt::LeftButton, {}, point);
 }
 
-// The simulator and the server in development mode with its demo indices, the server taking its
-// daily closes from the simulator, so that returns have data.
+// The simulator and the server in development mode with its demo indices, the server taking all
+// its market data from the simulator, so that returns have data and every job can run.
 class DemoServices {
 public:
     DemoServices() : marketsim_(marketsimProgram(), {"--listen", "127.0.0.1:0"}, {}, root_.path()) {
         marketsim_.waitUntilListening();
-        server_.emplace(serverProgram(),
-                        std::vector<std::string>{"--dev", "--listen", "127.0.0.1:0", "--data-dir",
-                                                 dataDir().string(), "--market-history-origin",
-                                                 marketsim_.baseUrl()},
-                        std::vector<std::string>{}, root_.path());
+        std::vector<std::string> args{"--dev", "--listen", "127.0.0.1:0", "--data-dir", dataDir().string()};
+        for (const char *origin : {"--market-quote-origin", "--market-history-origin", "--market-datacenter-origin",
+                                   "--market-search-origin"})
+            args.insert(args.end(), {origin, marketsim_.baseUrl()});
+        server_.emplace(serverProgram(), args, std::vector<std::string>{}, root_.path());
         server_->waitUntilListening();
         // The closes are fetched once at start-up; the screens are opened after that.
         const bool fetched = QTest::qWaitFor(
