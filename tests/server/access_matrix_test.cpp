@@ -1,0 +1,1 @@
+// Filled in by the reliability work under way.
