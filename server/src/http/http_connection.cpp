@@ -5,73 +5,12 @@
 #include "http/router.h"
 #include "http/worker_pool.h"
 
-#include <algorithm>
-#include <cctype>
 
 namespace {
 
-constexpr std::size_t maxUrl = 8192;
-constexpr std::size_t maxHeaderFields = 100;
 // After refusing a request, what the client still sends is read and thrown away for this long,
 // so that it receives the refusal instead of a reset.
 constexpr std::chrono::seconds lingerTime{2};
-
-std::string lowerCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// Percent-decoding as JavaScript's decodeURIComponent does it ('+' stays '+'); nothing on a
-// broken escape.
-std::optional<std::string> percentDecoded(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            out += text[i];
-            continue;
-        }
-        if (i + 2 >= text.size()) {
-            return std::nullopt;
-        }
-        const int high = hexValue(text[i + 1]);
-        const int low = hexValue(text[i + 2]);
-        if (high < 0 || low < 0) {
-            return std::nullopt;
-        }
-        out += static_cast<char>(high * 16 + low);
-        i += 2;
-    }
-    return out;
-}
-
-// A query that cannot be decoded is left empty; the handler then names the missing field.
-std::map<std::string, std::string> parseQuery(std::string_view query) {
-    std::map<std::string, std::string> out;
-    while (!query.empty()) {
-        const auto amp = query.find('&');
-        const std::string_view pair = query.substr(0, amp);
-        query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
-        if (pair.empty()) {
-            continue;
-        }
-        const auto equals = pair.find('=');
-        auto name = percentDecoded(pair.substr(0, equals));
-        auto value = percentDecoded(equals == std::string_view::npos ? std::string_view() : pair.substr(equals + 1));
-        if (!name || !value) {
-            return {};
-        }
-        out.insert_or_assign(std::move(*name), std::move(*value));
-    }
-    return out;
-}
 
 asio::ip::address plainAddress(const asio::ip::address& address) {
     if (address.is_v6() && address.to_v6().is_v4_mapped()) {
@@ -83,129 +22,18 @@ asio::ip::address plainAddress(const asio::ip::address& address) {
 } // namespace
 
 HttpConnection::HttpConnection(asio::ip::tcp::socket socket, const ConnectionContext& context)
-    : socket_(std::move(socket)), deadline_(socket_.get_executor()), context_(context) {
+    : socket_(std::move(socket)), deadline_(socket_.get_executor()), context_(context),
+      reader_(context.router, [this] {
+          outbox_.emplace_back("HTTP/1.1 100 Continue\r\n\r\n");
+          writeNext();
+      }) {
     asio::error_code error;
     peer_ = plainAddress(socket_.remote_endpoint(error).address());
-    http_parser_init(&parser_, HTTP_REQUEST);
-    parser_.data = this;
 }
 
 void HttpConnection::start() {
     armDeadline(context_.ioTimeout);
     readMore();
-}
-
-const http_parser_settings& HttpConnection::parserSettings() {
-    static const http_parser_settings settings = [] {
-        http_parser_settings s{};
-        s.on_message_begin = onMessageBegin;
-        s.on_url = onUrl;
-        s.on_header_field = onHeaderField;
-        s.on_header_value = onHeaderValue;
-        s.on_headers_complete = onHeadersComplete;
-        s.on_body = onBody;
-        s.on_message_complete = onMessageComplete;
-        return s;
-    }();
-    return settings;
-}
-
-int HttpConnection::onMessageBegin(http_parser* parser) {
-    auto& self = *static_cast<HttpConnection*>(parser->data);
-    self.request_ = Request{};
-    self.url_.clear();
-    self.field_.clear();
-    self.value_.clear();
-    self.inValue_ = false;
-    self.headerCount_ = 0;
-    self.messageComplete_ = false;
-    return 0;
-}
-
-int HttpConnection::onUrl(http_parser* parser, const char* at, std::size_t length) {
-    auto& self = *static_cast<HttpConnection*>(parser->data);
-    if (self.url_.size() + length > maxUrl) {
-        self.refusal_ = 414;
-        return 1;
-    }
-    self.url_.append(at, length);
-    return 0;
-}
-
-int HttpConnection::onHeaderField(http_parser* parser, const char* at, std::size_t length) {
-    auto& self = *static_cast<HttpConnection*>(parser->data);
-    if (self.inValue_) {
-        self.finishHeader();
-        if (self.refusal_) {
-            return 1;
-        }
-    }
-    self.field_.append(at, length);
-    return 0;
-}
-
-int HttpConnection::onHeaderValue(http_parser* parser, const char* at, std::size_t length) {
-    auto& self = *static_cast<HttpConnection*>(parser->data);
-    self.inValue_ = true;
-    self.value_.append(at, length);
-    return 0;
-}
-
-void HttpConnection::finishHeader() {
-    inValue_ = false;
-    if (++headerCount_ > maxHeaderFields) {
-        refusal_ = 431;
-        return;
-    }
-    request_.headers.insert_or_assign(lowerCase(std::move(field_)), std::move(value_));
-    field_.clear();
-    value_.clear();
-}
-
-int HttpConnection::onHeadersComplete(http_parser* parser) {
-    auto& self = *static_cast<HttpConnection*>(parser->data);
-    if (self.inValue_) {
-        self.finishHeader();
-    }
-    if (self.refusal_) {
-        return -1;
-    }
-    Request& request = self.request_;
-    request.method = http_method_str(static_cast<http_method>(parser->method));
-    const auto question = self.url_.find('?');
-    request.path = self.url_.substr(0, question);
-    if (question != std::string::npos) {
-        request.query = parseQuery(std::string_view(self.url_).substr(question + 1));
-    }
-    self.bodyLimit_ = self.context_.router.bodyLimit(request.method, request.path);
-    if (parser->content_length != ULLONG_MAX && parser->content_length > self.bodyLimit_) {
-        self.refusal_ = 413;
-        return -1;
-    }
-    if (lowerCase(request.header("expect")) == "100-continue") {
-        self.outbox_.emplace_back("HTTP/1.1 100 Continue\r\n\r\n");
-        self.writeNext();
-    }
-    return 0;
-}
-
-int HttpConnection::onBody(http_parser* parser, const char* at, std::size_t length) {
-    auto& self = *static_cast<HttpConnection*>(parser->data);
-    // Counted as it arrives, whatever the chunking: nothing beyond the limit is ever kept.
-    if (length > self.bodyLimit_ - self.request_.body.size()) {
-        self.refusal_ = 413;
-        return -1;
-    }
-    self.request_.body.append(at, length);
-    return 0;
-}
-
-int HttpConnection::onMessageComplete(http_parser* parser) {
-    auto& self = *static_cast<HttpConnection*>(parser->data);
-    self.messageComplete_ = true;
-    // One request at a time: the rest of the input waits until this one is answered.
-    http_parser_pause(parser, 1);
-    return 0;
 }
 
 void HttpConnection::readMore() {
@@ -225,39 +53,25 @@ void HttpConnection::readMore() {
 }
 
 void HttpConnection::parseInput() {
-    const std::size_t parsed =
-        http_parser_execute(&parser_, &parserSettings(), input_.data() + inputBegin_, inputEnd_ - inputBegin_);
-    inputBegin_ += parsed;
-    if (messageComplete_) {
+    inputBegin_ += reader_.read(input_.data() + inputBegin_, inputEnd_ - inputBegin_);
+    if (reader_.complete()) {
         dispatch();
         return;
     }
-    if (HTTP_PARSER_ERRNO(&parser_) != HPE_OK) {
-        switch (refusal_.value_or(400)) {
-        case 413:
-            refuse(Router::bodyTooLarge(bodyLimit_));
-            break;
-        case 414:
-            refuse(Reply::error(414, "请求地址过长"));
-            break;
-        case 431:
-            refuse(Reply::error(431, "请求头过多"));
-            break;
-        default:
-            refuse(Reply::error(400, "请求格式错误"));
-        }
+    if (reader_.failed()) {
+        refuse(reader_.refusal());
         return;
     }
     inputBegin_ = inputEnd_ = 0;
     readMore();
 }
 
-std::string HttpConnection::clientAddress() const {
+std::string HttpConnection::clientAddress(const Request& request) const {
     if (!context_.trustedProxy || peer_ != *context_.trustedProxy) {
         return peer_.to_string();
     }
     // The proxy appends the address it saw; entries before it are the client's own say.
-    const std::string forwarded = request_.header("x-forwarded-for");
+    const std::string forwarded = request.header("x-forwarded-for");
     const auto comma = forwarded.rfind(',');
     std::string last = forwarded.substr(comma == std::string::npos ? 0 : comma + 1);
     last.erase(0, last.find_first_not_of(" \t"));
@@ -269,9 +83,10 @@ std::string HttpConnection::clientAddress() const {
 
 void HttpConnection::dispatch() {
     deadline_.cancel();
-    request_.clientAddress = clientAddress();
+    Request request = reader_.take();
+    request.clientAddress = clientAddress(request);
     auto pending = std::make_shared<PendingRequest>(
-        PendingRequest{std::move(request_), http_should_keep_alive(&parser_) != 0, std::chrono::steady_clock::now()});
+        PendingRequest{std::move(request), reader_.keepAlive(), std::chrono::steady_clock::now()});
     auto self = shared_from_this();
     if (context_.workers.trySubmit([self, pending] { self->answer(*pending); })) {
         return;
@@ -324,7 +139,7 @@ void HttpConnection::writeNext() {
             self->writeNext();
             return;
         }
-        if (self->messageComplete_ || self->refused_) {
+        if (self->reader_.complete() || self->refused_) {
             self->afterReply();
         }
     });
@@ -342,8 +157,7 @@ void HttpConnection::afterReply() {
         close();
         return;
     }
-    messageComplete_ = false;
-    http_parser_pause(&parser_, 0);
+    reader_.next();
     armDeadline(context_.ioTimeout);
     if (inputBegin_ < inputEnd_) {
         parseInput();  // a pipelined request is already here
@@ -355,7 +169,8 @@ void HttpConnection::afterReply() {
 // Answers a request that cannot be read on; the connection ends after the reply.
 void HttpConnection::refuse(const Reply& reply) {
     refused_ = true;
-    context_.accessLog.write(accessLogLine(request_.method.empty() ? "-" : request_.method, request_.path,
+    const Request& request = reader_.request();
+    context_.accessLog.write(accessLogLine(request.method.empty() ? "-" : request.method, request.path,
                                            reply.httpStatus, reply.code, std::chrono::steady_clock::duration::zero(),
                                            peer_.to_string()));
     send(reply.httpMessage(false), false);

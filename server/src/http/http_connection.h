@@ -1,9 +1,8 @@
 #pragma once
 
-#include "http/request.h"
+#include "http/request_reader.h"
 
 #include <asio.hpp>
-#include <http_parser.h>
 
 #include <array>
 #include <chrono>
@@ -29,8 +28,7 @@ struct ConnectionContext {
 };
 
 // One HTTP/1.1 connection: reads requests one at a time, hands each to the worker pool and
-// writes its reply, on its own strand of the network threads. A body is counted against its route's limit as
-// it arrives, chunk by chunk, and the request is cut the moment it passes the limit.
+// writes its reply, on its own strand of the network threads.
 class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
 public:
     HttpConnection(asio::ip::tcp::socket socket, const ConnectionContext& context);
@@ -40,19 +38,8 @@ public:
     void start();
 
 private:
-    // Parser callbacks; `parser->data` is the connection.
-    static int onMessageBegin(http_parser* parser);
-    static int onUrl(http_parser* parser, const char* at, std::size_t length);
-    static int onHeaderField(http_parser* parser, const char* at, std::size_t length);
-    static int onHeaderValue(http_parser* parser, const char* at, std::size_t length);
-    static int onHeadersComplete(http_parser* parser);
-    static int onBody(http_parser* parser, const char* at, std::size_t length);
-    static int onMessageComplete(http_parser* parser);
-    static const http_parser_settings& parserSettings();
-
     void readMore();
     void parseInput();
-    void finishHeader();
     struct PendingRequest {
         Request request;
         bool keepAlive;
@@ -69,28 +56,17 @@ private:
     void discardMore();
     void armDeadline(std::chrono::steady_clock::duration after);
     void close();
-    std::string clientAddress() const;
+    std::string clientAddress(const Request& request) const;
 
     asio::ip::tcp::socket socket_;
     asio::steady_timer deadline_;
     const ConnectionContext& context_;
     asio::ip::address peer_;
 
-    http_parser parser_{};
+    RequestReader reader_;
     std::array<char, 16 * 1024> input_{};
     std::size_t inputBegin_ = 0;
     std::size_t inputEnd_ = 0;
-
-    // The request being read.
-    Request request_;
-    std::string url_;
-    std::string field_;
-    std::string value_;
-    std::size_t headerCount_ = 0;
-    bool inValue_ = false;        // the last header bytes were of a value
-    std::size_t bodyLimit_ = 0;
-    bool messageComplete_ = false;
-    std::optional<int> refusal_;  // why the parser was stopped: 413, 414 or 431
 
     std::deque<std::string> outbox_;
     bool writing_ = false;

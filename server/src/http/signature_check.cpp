@@ -48,9 +48,13 @@ std::optional<std::string> SignatureCheck::problem(const Request& request) const
     if (std::abs(*millis / 1000 - clock_.now()) > allowedSkew) {
         return "请求已过期，请校准系统时间后重试";
     }
-    const std::string expected = md5Hex(time + key_);
+    const std::string expected = signatureFor(time, key_);
     if (sign.size() != expected.size() || sodium_memcmp(sign.data(), expected.data(), expected.size()) != 0) {
         return "请求签名错误";
     }
     return std::nullopt;
+}
+
+std::string SignatureCheck::signatureFor(const std::string& time, const std::string& key) {
+    return md5Hex(time + key);
 }

@@ -20,6 +20,9 @@ public:
     // Nothing when the request is signed right, else the reason for the user.
     std::optional<std::string> problem(const Request& request) const;
 
+    // The "sign" a request sent at `time` carries under `key`.
+    static std::string signatureFor(const std::string& time, const std::string& key);
+
 private:
     std::string key_;
     const Clock& clock_;
