@@ -4,14 +4,11 @@
 #include <QDebug>
 #include <QJsonObject>
 #include <QUrl>
-#include <charconv>
 #include <chrono>
-#include <cmath>
 
 #include "build_settings.h"
+#include "service/market_replies.h"
 #include "service/out_netword_http_service.h"
-#include "service/request_failed.h"
-#include "utils/number_text.h"
 
 // Every request ends with the present time, so that no cache on the way answers it.
 
@@ -83,86 +80,16 @@ QString searchSuggestUrl(const QString &input) {
            uriComponent(input) + QStringLiteral("&_=") + microseconds();
 }
 
-QJsonObject replyObject(const QJsonValue &reply) {
-    if (!reply.isObject())
-        throw RequestFailed("the reply is not a JSON object");
-    return reply.toObject();
-}
-
-// The object under `key`; a reply without it is a failed request.
-QJsonObject objectAt(const QJsonValue &reply, const char *key) {
-    const QJsonValue value = replyObject(reply).value(QLatin1String(key));
-    if (!value.isObject())
-        throw RequestFailed(std::string("the reply has no ") + key);
-    return value.toObject();
-}
-
-// The data centre and the search host label their JSON as text.
-QJsonValue decodedText(const QJsonValue &reply) {
-    return reply.isString() ? OutNetwordHttpService::decodeJson(reply.toString().toUtf8()) : reply;
-}
-
-double numberAt(const QJsonObject &record, const char *key) {
-    const QJsonValue value = record.value(QLatin1String(key));
-    if (!value.isDouble())
-        throw RequestFailed(std::string(key) + " is not a number");
-    return value.toDouble();
-}
-
-// The shortest decimal that reads back as the same double, with ".0" for a whole number.
-QString decimalText(double value) {
-    if (!std::isfinite(value))
-        throw RequestFailed("the price is not a finite number");
-    QString text = numberText(value);
-    if (!text.contains(QLatin1Char('.')))
-        text += QStringLiteral(".0");
-    return text;
-}
-
-QString priceOf(const QJsonValue &reply) {
-    const QJsonObject data = objectAt(reply, "data");
-    // f59 decimals; a whole f59 gives an exact power of ten, so one pow serves every case.
-    return decimalText(numberAt(data, "f43") / std::pow(10.0, numberAt(data, "f59")));
-}
-
-QString turnoverOf(const QJsonValue &reply) {
-    const QJsonArray diff = objectAt(reply, "data").value(QLatin1String("diff")).toArray();
-    if (diff.size() < 2)
-        throw RequestFailed("the turnover reply has fewer than two records");
-    const double yuan = numberAt(diff[0].toObject(), "f6") + numberAt(diff[1].toObject(), "f6");
-    return QString::number(std::llround(yuan / 100000000));
-}
-
-QJsonValue diffOf(const QJsonValue &reply) {
-    const QJsonValue diff = objectAt(reply, "data").value(QLatin1String("diff"));
-    return diff.isUndefined() ? QJsonValue(QJsonValue::Null) : diff;
-}
-
-QJsonArray klinesOf(const QJsonValue &reply) {
-    return objectAt(reply, "data").value(QLatin1String("klines")).toArray();
-}
-
-// `data` is null when the service has no days in the range.
-QJsonArray dailyKlinesOf(const QJsonValue &reply) {
-    return replyObject(reply).value(QLatin1String("data")).toObject().value(QLatin1String("klines")).toArray();
-}
-
-QJsonArray northboundOf(const QJsonValue &reply) {
-    return objectAt(decodedText(reply), "result").value(QLatin1String("data")).toArray();
-}
-
-QJsonArray suggestionsOf(const QJsonValue &reply) {
-    return objectAt(decodedText(reply), "QuotationCodeTable").value(QLatin1String("Data")).toArray();
-}
-
 void traceFailure(const QString &secid, const std::exception &error) {
     qDebug().noquote() << "query_finance_item_price" << secid << "failed:" << error.what();
 }
 
 }  // namespace
 
+using namespace market_replies;
+
 QCoro::Task<QJsonValue> getHangqingData(QString secids) {
-    co_return diffOf(co_await http().get(hangqingUrl(secids)));
+    co_return quotesOf(co_await http().get(hangqingUrl(secids)));
 }
 
 QCoro::Task<QString> query_finance_item_price(QString secid) {
@@ -176,7 +103,7 @@ QCoro::Task<QString> query_finance_item_price(QString secid) {
 
 QCoro::Task<QString> getChengjiaoData() { co_return turnoverOf(co_await http().get(chengjiaoUrl())); }
 
-QCoro::Task<QJsonArray> getZijinData() { co_return klinesOf(co_await http().get(zijinUrl())); }
+QCoro::Task<QJsonArray> getZijinData() { co_return fundFlowKlinesOf(co_await http().get(zijinUrl())); }
 
 QCoro::Task<QJsonArray> getDailyKlines(QString secid, QString begin, QString end, int limit) {
     co_return dailyKlinesOf(co_await http().get(dailyKlinesUrl(secid, begin, end, limit)));

@@ -17,9 +17,9 @@
 #include "registry.h"
 #include "repository/token_storage.h"
 #include "routes.h"
+#include "service/envelope.h"
 #include "service/network_reply.h"
 #include "service/request_failed.h"
-#include "utils/number_text.h"
 #include "utils/platform.h"
 #include "utils/request_owner.h"
 #include "utils/show_toast.h"
@@ -37,23 +37,6 @@ QByteArray bodyOf(const QJsonValue &data) {
     if (data.isObject())
         return QJsonDocument(data.toObject()).toJson(QJsonDocument::Compact);
     return "{}";
-}
-
-QString messageText(const QJsonValue &message) {
-    if (message.isNull() || message.isUndefined())
-        return QStringLiteral("服务繁忙，请稍后再试");
-    if (message.isString())
-        return message.toString();
-    if (message.isDouble())
-        return numberText(message.toDouble());
-    if (message.isBool())
-        return message.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    return QString::fromUtf8(QJsonDocument::fromVariant(message.toVariant()).toJson(QJsonDocument::Compact));
-}
-
-int codeOf(const QJsonObject &envelope) {
-    const QJsonValue code = envelope.value(QLatin1String("code"));
-    return code.isDouble() ? code.toInt(-1) : -1;
 }
 
 void openLogin() {
@@ -173,26 +156,20 @@ void HttpService::failTransport(const QNetworkReply &reply, int status) {
 }
 
 QJsonValue HttpService::intercept(const QByteArray &body) {
-    const QJsonDocument document = QJsonDocument::fromJson(body);
-    if (!document.isObject()) {
+    const Envelope envelope = Envelope::read(body);
+    switch (envelope.outcome) {
+    case Envelope::Outcome::Value:
+        return envelope.value;
+    case Envelope::Outcome::NotObject:
         trace(QStringLiteral("http: the reply is not a JSON object"));
         showToastForAllPlatform(QStringLiteral("网络异常，请稍后再试"), 2);
         throw RequestFailed("reply is not a JSON object");
-    }
-    const QJsonObject envelope = document.object();
-    switch (codeOf(envelope)) {
-    case 200: {
-        const QJsonValue hasNext = envelope.value(QLatin1String("has_next"));
-        if (!hasNext.isUndefined() && !hasNext.isNull())
-            return envelope;
-        const QJsonValue data = envelope.value(QLatin1String("data"));
-        return data.isUndefined() ? QJsonValue(QJsonValue::Null) : data;
-    }
-    case 401:
+    case Envelope::Outcome::LoggedOut:
         openLogin();
         throw RequestFailed("not logged in");
-    default:
-        showToastForAllPlatform(messageText(envelope.value(QLatin1String("message"))), 2);
-        throw RequestFailed("refused by the backend");
+    case Envelope::Outcome::Refused:
+        break;
     }
+    showToastForAllPlatform(envelope.message, 2);
+    throw RequestFailed("refused by the backend");
 }

@@ -1,15 +1,14 @@
 #include "service/out_netword_http_service.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QJsonParseError>
 #include <QNetworkReply>
 #include <memory>
 #include <qcoro/qcoronetworkreply.h>
 
 #include "build_settings.h"
 #include "registry.h"
+#include "service/market_replies.h"
 #include "service/network_reply.h"
 #include "service/request_failed.h"
 #include "utils/request_owner.h"
@@ -63,16 +62,7 @@ QCoro::Task<QJsonValue> OutNetwordHttpService::finish(QNetworkReply *rawReply, R
         throw RequestFailed(failureText(*reply, status));
     const QByteArray body = reply->readAll();
     if (declaresJson(*reply))
-        co_return decodeJson(body);
+        co_return market_replies::decodeJson(body);
     co_return QJsonValue(QString::fromUtf8(body));
 }
 
-QJsonValue OutNetwordHttpService::decodeJson(const QByteArray &body) {
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError)
-        throw RequestFailed("the reply is not valid JSON: " + error.errorString().toStdString());
-    if (document.isArray())
-        return document.array();
-    return document.object();
-}

@@ -45,9 +45,6 @@ public:
 
     static OutNetwordHttpService &getHttp();
 
-    // A JSON body that came labelled as text. Throws RequestFailed when it is not JSON.
-    static QJsonValue decodeJson(const QByteArray &body);
-
 private:
     QCoro::Task<QJsonValue> finish(QNetworkReply *reply, RequestOwner owner);
 
