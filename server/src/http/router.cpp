@@ -90,6 +90,18 @@ std::size_t Router::bodyLimit(const std::string& method, const std::string& path
     return route != nullptr ? route->options.bodyLimit : RouteOptions{}.bodyLimit;
 }
 
+std::vector<RouteEntry> Router::routes() const {
+    std::vector<RouteEntry> entries;
+    for (const Route& route : routes_) {
+        std::string pattern;
+        for (std::size_t i = 0; i < route.segments.size(); ++i) {
+            pattern += (i == 0 ? "" : "/") + route.segments[i];
+        }
+        entries.push_back({route.method, std::move(pattern), route.options});
+    }
+    return entries;
+}
+
 Reply Router::bodyTooLarge(std::size_t limit) {
     return Reply::error(413, "请求内容过大，上限为 " + sizeText(limit));
 }

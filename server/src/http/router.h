@@ -21,6 +21,13 @@ struct RouteOptions {
     std::size_t bodyLimit = std::size_t{1} << 20;
 };
 
+// One entry of the route table as registered: "/api/jizhang/tags/child/:id".
+struct RouteEntry {
+    std::string method;
+    std::string pattern;
+    RouteOptions options;
+};
+
 // Maps method and path to the handler that answers them, after the checks every API request
 // passes: signing, login, body size. Paths may hold ":name" segments, given to the handler in
 // Request::params. The api/ folder registers its handlers here; the listener only calls dispatch().
@@ -39,6 +46,9 @@ public:
     // cut a larger body while it arrives. Unknown routes get the default.
     std::size_t bodyLimit(const std::string& method, const std::string& path) const;
     static Reply bodyTooLarge(std::size_t limit);
+
+    // Every route in the order of registration, so that a check can go through all of them.
+    std::vector<RouteEntry> routes() const;
 
 private:
     struct Route {
