@@ -38,6 +38,9 @@ JobResult AccountSnapshotJob::run(const JobContext& context) {
     const std::string today = isoDate(localDate(now));
     const std::map<std::string, Money> rates = fxRates_.latest();
     JobResult result;
+    // Every snapshot is taken first and all are stored in one transaction, so that a run that
+    // dies half-way leaves no week with some accounts' snapshots and not others'.
+    std::vector<OwnedSnapshot> taken;
     for (const OwnedAccountRow& row : accounts_.everyAccount()) {
         if (context.stop.stop_requested()) {
             result.error = result.error.empty() ? "stopped at shutdown" : result.error;
@@ -46,14 +49,15 @@ JobResult AccountSnapshotJob::run(const JobContext& context) {
         // One account's failure (figures too large, or the account deleted since the list was
         // read) leaves the others to be done; the run fails and is retried.
         try {
-            snapshots_.put(row.userId, {take(row.userId, row.account, today, now, rates)}, now);
-            ++result.items;
+            taken.push_back({row.userId, take(row.userId, row.account, today, now, rates)});
         } catch (const std::overflow_error&) {
             noteFailure(result, row.account.id, "figures too large");
         } catch (const std::exception& error) {
             noteFailure(result, row.account.id, error.what());
         }
     }
+    snapshots_.putAll(taken, now);
+    result.items = static_cast<std::int64_t>(taken.size());
     return result;
 }
 

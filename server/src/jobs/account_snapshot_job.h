@@ -20,7 +20,8 @@ struct AccountSnapshot;
 // rates, and the cash moved in and out that was recorded since its snapshot before today's (for
 // its first: the opening and every transfer so far). The day's snapshot is stored under the
 // server's local date; a second run that day replaces it with flows counted from the same earlier
-// snapshot, so a rerun neither loses a transfer nor counts one twice.
+// snapshot, so a rerun neither loses a transfer nor counts one twice. A run's snapshots are stored
+// together in one transaction.
 class AccountSnapshotJob {
 public:
     static constexpr const char* name = "account-snapshots";

@@ -42,6 +42,9 @@ Job AccountTotalJob::after(Job prices) {
 JobResult AccountTotalJob::run(const JobContext& context) {
     const std::lock_guard lock(running_);
     JobResult result;
+    // Every total is computed first and all are stored in one transaction, so that a run that
+    // dies half-way leaves every stored total as it was.
+    std::vector<AccountTotal> computed;
     for (const OwnedAccountRow& row : accounts_.everyAccount()) {
         if (context.stop.stop_requested()) {
             addReason(result.error, "stopped at shutdown");
@@ -53,8 +56,7 @@ JobResult AccountTotalJob::run(const JobContext& context) {
         // read) leaves the others to be done; the run fails and is retried.
         try {
             const Money netAssets = *Money::parse(figures_.totals(row.userId, {account}, currency).jzc);
-            totals_.put(account.id, {currency, netAssets, clock_.now()});
-            ++result.items;
+            computed.push_back({account.id, {currency, netAssets, clock_.now()}});
         } catch (const std::exception& error) {
             const bool tooLarge = dynamic_cast<const std::overflow_error*>(&error) != nullptr;
             if (++result.failures <= reasonsKept) {
@@ -63,5 +65,7 @@ JobResult AccountTotalJob::run(const JobContext& context) {
             }
         }
     }
+    totals_.putAll(computed);
+    result.items = static_cast<std::int64_t>(computed.size());
     return result;
 }

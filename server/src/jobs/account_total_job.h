@@ -10,7 +10,7 @@ class AccountTotalStore;
 class Clock;
 
 // Recomputes every account's net assets in its own currency from its assets' current prices and
-// stores them (AccountTotalStore). It runs at the end of each run of a price job, on that run's
+// stores them all in one transaction (AccountTotalStore). It runs at the end of each run of a price job, on that run's
 // thread, so that it sees the prices the run wrote; and as a job of its own, started from the
 // console, for changes that came another way.
 class AccountTotalJob {

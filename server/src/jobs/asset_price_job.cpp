@@ -56,6 +56,10 @@ JobResult AssetPriceJob::run(const JobContext& context) {
     std::sort(secids.begin(), secids.end());
     JobResult result;
     int failedBatches = 0;
+    // Every batch is fetched before anything is written, and all prices go in one transaction:
+    // a run that dies half-way (the server killed) leaves every price as it was, never some
+    // batches new and others old, and the network is never waited for inside a transaction.
+    std::vector<SecurityPrice> fetched;
     for (std::size_t first = 0; first < secids.size(); first += MarketClient::batchSize) {
         const auto begin = secids.begin() + static_cast<std::ptrdiff_t>(first);
         const std::vector<std::string> batch(begin, begin + static_cast<std::ptrdiff_t>(std::min(
@@ -66,7 +70,8 @@ JobResult AssetPriceJob::run(const JobContext& context) {
             break;
         }
         try {
-            result.items += update(batch);
+            const std::vector<SecurityPrice> prices = fetch(batch);
+            fetched.insert(fetched.end(), prices.begin(), prices.end());
         } catch (const std::exception& error) {
             result.failures += static_cast<std::int64_t>(batch.size());
             if (++failedBatches <= reasonsKept) {
@@ -75,10 +80,14 @@ JobResult AssetPriceJob::run(const JobContext& context) {
             }
         }
     }
+    if (!fetched.empty()) {
+        securities_.setPrices(fetched);
+    }
+    result.items = static_cast<std::int64_t>(fetched.size());
     return result;
 }
 
-std::int64_t AssetPriceJob::update(const std::vector<std::string>& secids) {
+std::vector<SecurityPrice> AssetPriceJob::fetch(const std::vector<std::string>& secids) {
     std::vector<SecurityPrice> prices;
     for (const auto& [secid, text] : market_.latestPrices(secids)) {
         if (const auto price = storedPrice(text)) {
@@ -88,6 +97,5 @@ std::int64_t AssetPriceJob::update(const std::vector<std::string>& secids) {
     if (prices.empty()) {
         throw MarketError("the reply gave no usable price");
     }
-    securities_.setPrices(prices);
-    return static_cast<std::int64_t>(prices.size());
+    return prices;
 }

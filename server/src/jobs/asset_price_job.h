@@ -3,9 +3,11 @@
 #include "jobs/job.h"
 
 #include <string>
+#include <vector>
 
 class HeldSecurities;
 class MarketClient;
+struct SecurityPrice;
 
 // Which of the two daily price updates fetches a security, by the market its latest price
 // belongs to:
@@ -19,7 +21,8 @@ PriceRun priceRunOf(const std::string& market, const std::string& financeData);
 
 // Updates the price of every user's financial assets of the securities of one run: their ids,
 // each once, go to the market-data service's quote request in sorted batches of at most
-// MarketClient::batchSize. Each batch's prices are written together in one transaction. A batch
+// MarketClient::batchSize. Every batch is fetched first, then all the prices fetched are written
+// in one transaction, so that a run leaves the database as before it or as after it. A batch
 // whose request fails, or whose reply gives none of its ids a usable price, leaves the prices of
 // its securities as they were and counts them as failures, with the reason; the other batches go
 // on. An id missing from an otherwise usable reply (a security delisted, say) keeps its price
@@ -36,8 +39,9 @@ protected:
     Job job(const char* name, Schedule schedule);
 
 private:
-    // Fetches one batch and writes its prices; how many were written.
-    std::int64_t update(const std::vector<std::string>& secids);
+    // Fetches one batch: the usable prices of its securities. Throws when the request fails or
+    // the reply gives none.
+    std::vector<SecurityPrice> fetch(const std::vector<std::string>& secids);
 
     const PriceRun prices_;
     HeldSecurities& securities_;

@@ -35,13 +35,21 @@ struct TotalOf {
 } // namespace
 
 void AccountTotalStore::put(std::int64_t accountId, const StoredTotal& total) {
+    putAll({{accountId, total}});
+}
+
+void AccountTotalStore::putAll(const std::vector<AccountTotal>& totals) {
     database_.run([&](Session& session) {
+        Transaction transaction(session);
         auto& put = session.prepared<PutTotal>();
-        put.currency = total.currency;
-        put.netAssets = total.netAssets.exact();
-        put.computedAt = total.computedAt;
-        put.accountId = accountId;
-        session.change(put.statement);
+        for (const AccountTotal& each : totals) {
+            put.currency = each.total.currency;
+            put.netAssets = each.total.netAssets.exact();
+            put.computedAt = each.total.computedAt;
+            put.accountId = each.accountId;
+            session.change(put.statement);
+        }
+        transaction.commit();
     });
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 class Database;
 
@@ -13,6 +14,11 @@ struct StoredTotal {
     std::string currency;  // the account's own currency then
     Money netAssets;
     std::int64_t computedAt = 0;
+};
+
+struct AccountTotal {
+    std::int64_t accountId = 0;
+    StoredTotal total;
 };
 
 // Each account's stored total, kept beside the account: the figures shown on request are computed
@@ -24,6 +30,8 @@ public:
     // Replaces the account's stored total unless that one was computed later (by another
     // instance's run); nothing when the account is gone.
     void put(std::int64_t accountId, const StoredTotal& total);
+    // The same for every account given, in one transaction.
+    void putAll(const std::vector<AccountTotal>& totals);
     // Nothing before the job first did the account.
     std::optional<StoredTotal> of(std::int64_t accountId) const;
 

@@ -16,15 +16,20 @@ Money storedAmount(const std::string& text) {
 
 // Each statement is prepared once per session and bound to the variables beside it.
 
+// A snapshot of an account deleted since it was taken is dropped, rather than failing the
+// transaction that stores the others.
+
 struct UpsertSnapshot {
     explicit UpsertSnapshot(soci::session& sql)
         : statement((sql.prepare << "INSERT INTO account_snapshots (user_id, account_id, snap_date, currency,"
-                                    " net_assets, inflow, outflow, taken_at) VALUES (:u, :a, :d, :c, :n, :i, :o, :t)"
+                                    " net_assets, inflow, outflow, taken_at) SELECT :u, :a, :d, :c, :n, :i, :o, :t"
+                                    " WHERE EXISTS (SELECT 1 FROM accounts WHERE id = :e)"
                                     " ON CONFLICT (account_id, snap_date) DO UPDATE SET currency = excluded.currency,"
                                     " net_assets = excluded.net_assets, inflow = excluded.inflow,"
                                     " outflow = excluded.outflow, taken_at = excluded.taken_at",
                      soci::use(userId), soci::use(accountId), soci::use(date), soci::use(currency),
-                     soci::use(netAssets), soci::use(inflow), soci::use(outflow), soci::use(takenAt))) {}
+                     soci::use(netAssets), soci::use(inflow), soci::use(outflow), soci::use(takenAt),
+                     soci::use(accountId))) {}
 
     void set(const AccountSnapshot& snapshot) {
         accountId = snapshot.accountId;
@@ -86,12 +91,20 @@ struct SnapshotRange {
 } // namespace
 
 void SnapshotStore::put(std::int64_t userId, const std::vector<AccountSnapshot>& snapshots, std::int64_t takenAt) {
+    std::vector<OwnedSnapshot> owned;
+    for (const AccountSnapshot& snapshot : snapshots) {
+        owned.push_back({userId, snapshot});
+    }
+    putAll(owned, takenAt);
+}
+
+void SnapshotStore::putAll(const std::vector<OwnedSnapshot>& snapshots, std::int64_t takenAt) {
     database_.run([&](Session& session) {
         Transaction transaction(session);
         auto& upsert = session.prepared<UpsertSnapshot>();
-        for (const AccountSnapshot& snapshot : snapshots) {
-            upsert.set(snapshot);
-            upsert.userId = userId;
+        for (const OwnedSnapshot& each : snapshots) {
+            upsert.set(each.snapshot);
+            upsert.userId = each.userId;
             upsert.takenAt = takenAt;
             session.change(upsert.statement);
         }
