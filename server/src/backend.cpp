@@ -42,6 +42,7 @@ Backend::Backend(const ServerOptions& options, Database& database)
       tags_(database),
       snapshots_(database),
       siteCounts_(database),
+      databaseProbe_(database),
       smsSender_(makeSmsSender(options)),
       sms_(smsCodes_, rateLimits_, *smsSender_, clock_, loadOrCreateSecret(options.dataDir / "code-key", hmacKeyBytes),
            options.smsDailyCap),
@@ -49,6 +50,7 @@ Backend::Backend(const ServerOptions& options, Database& database)
       passwordLogin_(users_, passwordFailures_, passwordHasher_, clock_),
       addressLimiter_(rateLimits_, options.addressLimits, clock_),
       authApi_(users_, sms_, passwordLogin_, tokens_, addressLimiter_, clock_),
+      healthApi_(databaseProbe_),
       systemApi_(content_, sms_, addressLimiter_),
       userCenterApi_(users_, sms_, tokenStore_, media_, passwordHasher_),
       mediaApi_(media_),
@@ -89,6 +91,7 @@ Backend::Backend(const ServerOptions& options, Database& database)
       accountTotalJob_(jobAccounts_, jobFigures_, jobTotals_, clock_),
       scheduler_(jobStore_, clock_) {
     authApi_.registerRoutes(router_, options.apiPrefix);
+    healthApi_.registerRoutes(router_, options.apiPrefix);
     systemApi_.registerRoutes(router_, options.apiPrefix);
     userCenterApi_.registerRoutes(router_, options.apiPrefix);
     mediaApi_.registerRoutes(router_);

@@ -7,6 +7,7 @@
 #include "account/sms_service.h"
 #include "account/token_service.h"
 #include "api/auth_api.h"
+#include "api/health_api.h"
 #include "api/index_api.h"
 #include "api/jizhang_accounts_api.h"
 #include "api/jizhang_asset_groups_api.h"
@@ -36,6 +37,7 @@
 #include "store/asset_store.h"
 #include "store/content_store.h"
 #include "store/database.h"
+#include "store/database_probe.h"
 #include "store/fx_rate_store.h"
 #include "store/held_securities.h"
 #include "store/index_price_store.h"
@@ -86,6 +88,7 @@ private:
     TagStore tags_;
     SnapshotStore snapshots_;
     SiteCounts siteCounts_;
+    DatabaseProbe databaseProbe_;
     std::unique_ptr<SmsSender> smsSender_;
     SmsService sms_;
     TokenService tokens_;
@@ -93,6 +96,7 @@ private:
     PasswordLogin passwordLogin_;
     AddressLimiter addressLimiter_;
     AuthApi authApi_;
+    HealthApi healthApi_;
     SystemApi systemApi_;
     UserCenterApi userCenterApi_;
     MediaApi mediaApi_;
