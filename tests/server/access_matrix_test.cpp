@@ -496,7 +496,7 @@ TEST_P(AccessMatrixServerTest, EveryRouteRefusesWhoMayNotReachTheOwnersData) {
     }
     EXPECT_GT(routesTried, 0);
     std::cout << "access matrix (" << GetParam() << "): " << routesTried << " routes that need a login, "
-              << requests_ << " requests, all refused\n";
+              << requests_ << " requests\n";
 }
 
 LANXI_ON_BOTH_DATABASES(AccessMatrixServerTest);
