@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "confi.h"
@@ -23,13 +24,20 @@ ItemShouyili flatItemOf(const QJsonObject &asset) {
     return ItemShouyili{asset.value(QLatin1String("name")).toString(), secidOf(asset), 0.0};
 }
 
-// Position 2 of a daily kline text is the day's close.
-double closeOf(const QJsonValue &kline) { return kline.toString().split(QLatin1Char(',')).value(2).toDouble(); }
+// Position 2 of a daily kline text is the day's close; nothing when it does not read as a number
+// (the service sends "-" for a day it has no close for).
+std::optional<double> closeOf(const QJsonValue &kline) {
+    bool ok = false;
+    const double close = kline.toString().split(QLatin1Char(',')).value(2).toDouble(&ok);
+    return ok ? std::optional(close) : std::nullopt;
+}
 
-// A start value of 0 (or one that did not parse) gives no meaningful ratio; it counts as flat.
+// A start value of 0 gives no meaningful ratio, and a close that did not read gives none either:
+// both count as flat, like an asset without records, never as a fall to nothing.
 double rateBetween(const QJsonValue &first, const QJsonValue &last) {
-    const double a = closeOf(first);
-    return a == 0.0 ? 0.0 : (closeOf(last) - a) / a;
+    const std::optional<double> a = closeOf(first);
+    const std::optional<double> c = closeOf(last);
+    return !a || !c || *a == 0.0 ? 0.0 : (*c - *a) / *a;
 }
 
 qint64 wholeDaysBetween(const QDateTime &begin, const QDateTime &end) { return begin.msecsTo(end) / 86400000; }

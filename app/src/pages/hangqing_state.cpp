@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 #include "registry.h"
 #include "service/eastmoney_api.h"
@@ -177,8 +178,13 @@ bool HangQingDashbordState::applyHangqing(const QJsonArray &quotes) {
             const QJsonObject quote = firstQuoteOf(quotes, codeOf(item[QStringLiteral("secid")].toString()));
             if (quote.isEmpty())
                 continue;
-            item.insert(QStringLiteral("price"), quote[QStringLiteral("f2")]);
-            item.insert(QStringLiteral("zdf"), quote[QStringLiteral("f3")]);
+            // The service sends "-" for a figure it has not got (a halted market, a bad feed): the
+            // item keeps what it showed rather than showing a false 0.
+            for (const auto &[key, field] : {std::pair{QStringLiteral("price"), QStringLiteral("f2")},
+                                             std::pair{QStringLiteral("zdf"), QStringLiteral("f3")}}) {
+                if (quote[field].isDouble())
+                    item.insert(key, quote[field]);
+            }
             group[i] = item;
         }
     }

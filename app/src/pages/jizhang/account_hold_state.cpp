@@ -61,7 +61,8 @@ QCoro::Task<> MyHoldViewState::refreshPrice(bool first) {
         co_return;
     for (QJsonObject &holding : holdings_) {
         const QJsonObject quote = quoteOf(quotes, holding.value(QStringLiteral("code")).toString());
-        if (!quote.isEmpty())
+        // A change the service sends as "-" (it has none) keeps the one shown, not a false 0 %.
+        if (quote.value(QStringLiteral("f3")).isDouble())
             holding.insert(QStringLiteral("zdf"), quote.value(QStringLiteral("f3")));
     }
     _sort();
