@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -377,9 +378,10 @@ protected:
         restartWithClockOffset(-pastLifetime);
         expired_ = login(ownerPhone).at("access_token");
         ASSERT_CODE(api().get("/usercenter/profile"), 200);
+        const std::int64_t restarted = std::time(nullptr) - 1;
         restartWithClockOffset(std::chrono::seconds{0});
         // The runs the moved clock makes due end before any bookkeeping exists.
-        awaitIdleJobs();
+        awaitIdleJobs(restarted);
 
         revoked_ = login(ownerPhone).at("access_token");
         owner_ = enterData("甲");
@@ -426,12 +428,19 @@ protected:
         return std::to_string(reply.at("data").at("id").get<std::int64_t>());
     }
 
-    void awaitIdleJobs() {
+    // Waits until runs started at `since` or later (seconds since 1970 on the server's clock) are
+    // there and every run has ended, for a few looks in a row.
+    void awaitIdleJobs(std::int64_t since) {
         const OutsideReader reader(server().databaseUrl());
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const std::string started = "SELECT id FROM job_runs WHERE started_at >= " + std::to_string(since);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         for (int quiet = 0; quiet < 3;) {
-            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the server's jobs did not end";
-            quiet = reader.rows("SELECT id FROM job_runs WHERE ended_at = 0").empty() ? quiet + 1 : 0;
+            if (std::chrono::steady_clock::now() > deadline) {
+                throw std::runtime_error("the server's jobs did not end");
+            }
+            const bool idle =
+                !reader.rows(started).empty() && reader.rows("SELECT id FROM job_runs WHERE ended_at = 0").empty();
+            quiet = idle ? quiet + 1 : 0;
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
     }
