@@ -94,6 +94,7 @@ public:
     const std::string& account() const { return account_; }
     int answeredWrites() const { return answeredWrites_; }
     int unansweredWrites() const { return unansweredWrites_; }
+    int leakCount() const { return leakCount_; }
     const std::vector<std::string>& leaks() const { return leaks_; }
 
 private:
@@ -109,7 +110,10 @@ private:
         if (revealsInternals(response.body) || response.status != 200 ||
             (refused && (!wellFormed || !ownFailureTexts.contains(envelope.at("message").get<std::string>()) ||
                          !envelope.at("data").is_null()))) {
-            leaks_.push_back(method + " " + path + " → " + std::to_string(response.status) + " " + response.body);
+            // A few examples say what leaked; the count says how often.
+            if (++leakCount_ <= 3) {
+                leaks_.push_back(method + " " + path + " → " + std::to_string(response.status) + " " + response.body);
+            }
         }
         return wellFormed ? envelope : json{{"code", -1}};
     }
@@ -119,6 +123,7 @@ private:
     int step_ = 0;
     int answeredWrites_ = 0;
     int unansweredWrites_ = 0;
+    int leakCount_ = 0;
     std::vector<std::string> leaks_;
 };
 
@@ -215,17 +220,17 @@ TEST(DatabaseOutageTest, RestartUnderSixteenClientsRecoversWithinFiveSecondsAndR
                 std::max(lastFailedSecond, static_cast<long>(std::chrono::duration<double>(answer.at - back).count()));
         }
     }
-    EXPECT_EQ(beforeOutage, 0) << table.str();
+    EXPECT_EQ(beforeOutage, 0);
     // The outage was seen, so the replies checked below include the server's refusals.
-    EXPECT_GT(duringOutage, 0) << table.str();
+    EXPECT_GT(duringOutage, 0);
     // Nothing fails from the fifth second after the return on, and every second after it served.
-    EXPECT_LT(lastFailedSecond, 5) << table.str();
+    EXPECT_LT(lastFailedSecond, 5);
     for (long second = 0; second < 8; ++second) {
         EXPECT_GT(seconds.contains(second) ? seconds.at(second).second : 0, 0) << "no answer in second " << second;
     }
 
     for (const auto& client : clients) {
-        EXPECT_EQ(client->leaks(), std::vector<std::string>{});
+        EXPECT_EQ(client->leakCount(), 0) << json(client->leaks()).dump(1);
         // Every write answered with 200 is there; one that failed may or may not be.
         const long long stored = transfersOf(database.url(), client->account());
         EXPECT_GE(stored, client->answeredWrites());
