@@ -237,7 +237,7 @@ private Q_SLOTS:
             QCOMPARE(barCount(page), 0);
         } else {
             QTRY_COMPARE(page->state().items().size(), 22);
-            QCOMPARE(rateOf(page->state().items(), u"沪深300"_s), 0.0);
+            QCOMPARE(rateOf(page->state().items(), u"沪深300"_s).value(), 0.0);
         }
 
         QTest::mouseClick(page->findChild<QToolButton *>(u"toggle0"_s), Qt::LeftButton);
@@ -257,7 +257,7 @@ private Q_SLOTS:
         QSignalSpy redrawn(&page->state(), &GlobalIndexShouyiliState::changed);
         QTest::mouseClick(page->findChild<QToolButton *>(u"toggle3"_s), Qt::LeftButton);
         QTRY_COMPARE(redrawn.size(), 2);  // the range at once, the bars when the pass is done
-        QCOMPARE(rateOf(page->state().items(), u"沪深300"_s), 0.0);
+        QCOMPARE(rateOf(page->state().items(), u"沪深300"_s).value(), 0.0);
         QVERIFY(rateOf(page->state().items(), u"纳斯达克"_s).value() != 0.0);
     }
 
