@@ -129,7 +129,9 @@ void Session::open() {
     } else {
         sql_.open(*soci::factory_sqlite3(), connectString_);
         sql_ << "PRAGMA journal_mode=WAL";
-        sql_ << "PRAGMA synchronous=NORMAL";
+        // FULL syncs the write-ahead log at each commit, so that a write the server has answered
+        // survives a power cut too; NORMAL would keep it through a crash of the server only.
+        sql_ << "PRAGMA synchronous=FULL";
         sql_ << "PRAGMA foreign_keys=ON";
         sql_ << "PRAGMA busy_timeout=10000";
     }
