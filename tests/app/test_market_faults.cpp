@@ -148,10 +148,12 @@ private Q_SLOTS:
         const auto *hs300 = dashboard->findChild<QWidget *>(u"item_1.000300"_s)->findChild<QLabel *>(u"price"_s);
         QVERIFY(hs300->text() != u"0.0"_s);
 
+        QSignalSpy redrawn(&dashboard->state(), &HangQingDashbordState::changed);
         runSpoilt(quotesPath, kind, [&] { dashboard->state().refreshAstockHangqingData(); });
+        awaitRedrawIfWhole(redrawn, kind);
         QCOMPARE(dashboardTexts(dashboard), market);
 
-        QSignalSpy redrawn(&dashboard->state(), &HangQingDashbordState::changed);
+        redrawn.clear();
         dashboard->state().refreshAstockHangqingData();
         QTRY_VERIFY(!redrawn.isEmpty());
         QCOMPARE(dashboardTexts(dashboard), market);
@@ -169,7 +171,9 @@ private Q_SLOTS:
         QCOMPARE(lines.size(), 3);
         QVERIFY(!lines.first().isEmpty());
 
+        QSignalSpy redrawn(&dashboard->state(), &HangQingDashbordState::changed);
         runSpoilt(flowsPath, kind, [&] { dashboard->state().refreshZijinData(); });
+        awaitRedrawIfWhole(redrawn, kind);
         if (kind == "dash")
             QCOMPARE(flowLines(dashboard), QList<QList<QPointF>>(3));
         else
@@ -192,10 +196,12 @@ private Q_SLOTS:
         const QStringList market = holdingTexts(view);
         QVERIFY(market.size() > 1);
 
+        QSignalSpy redrawn(&view->state(), &MyHoldViewState::changed);
         runSpoilt(quotesPath, kind, [&] { view->state().refreshPrice(false); });
+        awaitRedrawIfWhole(redrawn, kind);
         QCOMPARE(holdingTexts(view), market);
 
-        QSignalSpy redrawn(&view->state(), &MyHoldViewState::changed);
+        redrawn.clear();
         view->state().refreshPrice(false);
         QTRY_VERIFY(!redrawn.isEmpty());
         QCOMPARE(holdingTexts(view), market);
@@ -400,6 +406,15 @@ private:
         work();
         QTRY_VERIFY(requestCount(path) > before);
         QTest::qWait(kind == "slow" ? OutNetwordHttpService::receiveTimeoutMs + 500 : 300);
+    }
+
+    // A dashed reply arrives whole and is applied, which redraws the screen: wait for that before
+    // looking. A failed one redraws nothing.
+    static void awaitRedrawIfWhole(QSignalSpy &redrawn, const QByteArray &kind) {
+        if (kind == "dash")
+            QTRY_VERIFY(!redrawn.isEmpty());
+        else
+            QVERIFY(redrawn.isEmpty());
     }
 
     QString firstAccountId() const {
