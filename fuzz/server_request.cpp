@@ -9,11 +9,16 @@
 #include "options/server_options.h"
 
 #include <array>
+#include <memory>
 
 namespace {
 
 // At most this many pipelined requests are answered per input, as on one connection.
 constexpr int maxRequestsPerInput = 4;
+// Inputs add tags, accounts and assets without end, and every later list or tree grows with
+// them until serving it costs more than anything else; a fresh database (about a second) every
+// so many inputs keeps a request as cheap as a user's.
+constexpr int inputsPerDatabase = 5000;
 
 ServerOptions optionsFor(const FuzzDatabase& files) {
     const std::string dataDir = files.dataDir().string();
@@ -72,8 +77,13 @@ private:
 } // namespace
 
 int fuzzServerRequest(const std::uint8_t* data, std::size_t size) {
-    static FuzzServer server;
-    RequestReader reader(server.router(), [] {});
+    static std::unique_ptr<FuzzServer> server;
+    static int inputs = 0;
+    if (inputs++ % inputsPerDatabase == 0) {
+        server.reset();
+        server = std::make_unique<FuzzServer>();
+    }
+    RequestReader reader(server->router(), [] {});
     const char* next = reinterpret_cast<const char*>(data);
     std::size_t left = size;
     for (int i = 0; i < maxRequestsPerInput; ++i) {
@@ -89,7 +99,7 @@ int fuzzServerRequest(const std::uint8_t* data, std::size_t size) {
         }
         Request request = reader.take();
         request.clientAddress = "127.0.0.1";
-        const Reply reply = server.answer(std::move(request));
+        const Reply reply = server->answer(std::move(request));
         (void)reply.httpMessage(reader.keepAlive());
         reader.next();
     }
