@@ -165,12 +165,15 @@ public:
         }
         backtest_ = {{"begin_date", "2019-01-01"}, {"end_date", ""}, {"base_bdids", json::array()}, {"bd_list", holdings}};
         firstIndex_ = indices.at(index % indices.size());
+        // The clients' logins are spread over the interval rather than all at once.
+        loginPhase_ = loginInterval * index / settings.clients;
     }
 
     // Runs the mix until `until`, filing each request in `record`.
     void run(Clock::time_point until, Record& record, std::chrono::milliseconds think) {
-        // Reads more often than writes, as people use the books; one login for every three passes
-        // through them, since a login costs a password hash of 64 MiB and a core for a while.
+        // Reads more often than writes, as people use the books, and a login every half minute:
+        // each costs a password hash of 64 MiB and a core for a while, and the server refuses
+        // logins that would wait long for one.
         const std::vector<Step> usage = {
             {"profile", [this] { return api_.get("/usercenter/profile"); }},
             {"accounts", [this] { return api_.get("/jizhang/accounts"); }},
@@ -187,12 +190,12 @@ public:
              [this] { return api_.get("/touzi/zhishu/get_shouyili/" + std::to_string(firstIndex_)); }},
             {"account summary", [this] { return api_.get("/jizhang/accounts/get/" + account_); }},
         };
-        std::vector<Step> round = {{"password login", [this] { return login(); }}};
-        for (int i = 0; i < 3; ++i) {
-            round.insert(round.end(), usage.begin(), usage.end());
-        }
-        for (std::size_t index = 0; Clock::now() < until; ++index) {
-            const Step& step = round[index % round.size()];
+        const Step login{"password login", [this] { return logIn(); }};
+        auto lastLogin = Clock::now() - loginPhase_;
+        for (std::size_t index = 0; Clock::now() < until;) {
+            const bool loginDue = Clock::now() - lastLogin >= loginInterval;
+            const Step& step = loginDue ? login : usage[index++ % usage.size()];
+            lastLogin = loginDue ? Clock::now() : lastLogin;
             const auto begun = Clock::now();
             std::string failure;
             try {
@@ -211,8 +214,9 @@ public:
 
 private:
     static constexpr const char* password = "soak-pass-2024";
+    static constexpr std::chrono::seconds loginInterval{30};
 
-    json login() {
+    json logIn() {
         json reply = api_.post("/auth/login", {{"mobile", telephone_}, {"password", password}, {"platform", "linux"}});
         if (reply.at("code") == 200) {
             api_.setToken(reply.at("data").at("access_token").get<std::string>());
@@ -249,6 +253,7 @@ private:
     json backtest_;
     long long firstIndex_ = 0;
     long long pendingTransfer_ = 0;
+    std::chrono::milliseconds loginPhase_{0};
 };
 
 struct Sample {
