@@ -143,9 +143,7 @@ private Q_SLOTS:
     void dashboardQuotes() {
         QFETCH(QByteArray, kind);
         HangQingDashbord *dashboard = openDashboard();
-        // Everything the opening loads, so that no late part of it passes for a later refresh.
-        QTRY_VERIFY(!dashboard->state().turnover().isEmpty() && !dashboard->state().zijinRecords().isEmpty());
-        QTest::qWait(200);  // the notice, from the backend
+        QVERIFY(dashboard);
         const QStringList market = dashboardTexts(dashboard);
         const auto *hs300 = dashboard->findChild<QWidget *>(u"item_1.000300"_s)->findChild<QLabel *>(u"price"_s);
         QVERIFY(hs300->text() != u"0.0"_s);
@@ -168,9 +166,7 @@ private Q_SLOTS:
     void dashboardFundFlows() {
         QFETCH(QByteArray, kind);
         HangQingDashbord *dashboard = openDashboard();
-        // Everything the opening loads, so that no late part of it passes for a later refresh.
-        QTRY_VERIFY(!dashboard->state().turnover().isEmpty() && !dashboard->state().zijinRecords().isEmpty());
-        QTest::qWait(200);  // the notice, from the backend
+        QVERIFY(dashboard);
         const QList<QList<QPointF>> lines = flowLines(dashboard);
         QCOMPARE(lines.size(), 3);
         QVERIFY(!lines.first().isEmpty());
@@ -381,11 +377,17 @@ private Q_SLOTS:
     }
 
 private:
+    // A dashboard with all its opening loads in, so that no late part of them passes for a later
+    // refresh; none when they do not come.
     HangQingDashbord *openDashboard() {
         auto *dashboard = new HangQingDashbord;
         dashboard->state().setTickIntervals(hourMs, hourMs);  // refreshes come from the test alone
         bench_->navigator().push(dashboard);
-        return dashboard;
+        const bool loaded = QTest::qWaitFor([dashboard] {
+            return !dashboard->state().turnover().isEmpty() && !dashboard->state().zijinRecords().isEmpty();
+        });
+        QTest::qWait(200);  // the notice, from the backend
+        return loaded ? dashboard : nullptr;
     }
 
     void spoil(const char *path, const QByteArray &kind) const {
