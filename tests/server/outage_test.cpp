@@ -7,11 +7,13 @@
 #include "server_test_base.h"
 
 #include "store/database.h"
+#include "store/soci_includes.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <iostream>
 #include <map>
 #include <mutex>
@@ -237,4 +239,53 @@ TEST(DatabaseOutageTest, RestartUnderSixteenClientsRecoversWithinFiveSecondsAndR
         EXPECT_LE(stored, client->answeredWrites() + client->unansweredWrites());
     }
     EXPECT_NE(server.process().standardError().find("database connection lost"), std::string::npos);
+}
+
+// A store operation that loses its connection runs again only while nothing of it can have been
+// committed: the connection is ended from inside the operation, once in a transaction before its
+// commit and once after the commit.
+TEST(LostConnectionTest, AnOperationRunsAgainOnlyBeforeItsCommit) {
+    const char* admin = std::getenv("LANXI_TEST_PG");
+    if (admin == nullptr || *admin == '\0') {
+        GTEST_SKIP() << "LANXI_TEST_PG is not set; scripts/test sets it";
+    }
+    const PgDatabase pg(admin);
+    Database database(pg.url(), 1);
+    database.run([](Session& session) { session.sql() << "CREATE TABLE probe (n INTEGER)"; });
+    const auto endOwnConnection = [](Session& session) {
+        session.sql() << "SELECT pg_terminate_backend(pg_backend_pid())";
+    };
+    const auto insertOne = [](Session& session) {
+        Transaction transaction(session);
+        session.sql() << "INSERT INTO probe (n) VALUES (1)";
+        transaction.commit();
+    };
+    const auto rows = [&] {
+        return database.run([](Session& session) {
+            int count = 0;
+            session.sql() << "SELECT COUNT(*) FROM probe", soci::into(count);
+            return count;
+        });
+    };
+
+    int calls = 0;
+    database.run([&](Session& session) {
+        if (++calls == 1) {
+            const Transaction transaction(session);
+            endOwnConnection(session);
+        }
+        insertOne(session);
+    });
+    EXPECT_EQ(calls, 2) << "lost inside a transaction not yet committed: run again";
+    EXPECT_EQ(rows(), 1);
+
+    calls = 0;
+    EXPECT_THROW(database.run([&](Session& session) {
+        ++calls;
+        insertOne(session);
+        endOwnConnection(session);
+    }),
+                 StoreError);
+    EXPECT_EQ(calls, 1) << "lost after the commit: not run again";
+    EXPECT_EQ(rows(), 2) << "the committed row, once";
 }

@@ -166,6 +166,7 @@ bool Session::fetchOne(soci::statement& statement) {
 }
 
 long long Session::change(soci::statement& statement) {
+    noteOutsideWrite();
     statement.execute(true);
     return statement.get_affected_rows();
 }
@@ -266,6 +267,10 @@ void Database::recover(Session& session, const soci::soci_error& error, bool ret
         throw StoreError("database unavailable: " + storeMessage(reconnectError));
     }
     session.checkedGeneration_ = generation;
+    if (session.mayHaveCommitted_) {
+        // Connected again for the next operation; this one's outcome is unknown.
+        throw StoreError(storeMessage(error));
+    }
 }
 
 Transaction::Transaction(Session& session) : session_(session) {
@@ -274,9 +279,11 @@ Transaction::Transaction(Session& session) : session_(session) {
     } else {
         session_.prepared<FixedStatement<sqlBegin>>().statement.execute(true);
     }
+    session_.inTransaction_ = true;
 }
 
 Transaction::~Transaction() {
+    session_.inTransaction_ = false;
     if (!open_) {
         return;
     }
@@ -289,6 +296,8 @@ Transaction::~Transaction() {
 }
 
 void Transaction::commit() {
+    session_.mayHaveCommitted_ = true;
     session_.prepared<FixedStatement<sqlCommit>>().statement.execute(true);
+    session_.inTransaction_ = false;
     open_ = false;
 }

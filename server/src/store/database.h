@@ -36,7 +36,11 @@ public:
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    soci::session& sql() { return sql_; }
+    // A statement run on it outside a transaction may write, and is then committed as it runs.
+    soci::session& sql() {
+        noteOutsideWrite();
+        return sql_;
+    }
     Dialect dialect() const { return dialect_; }
 
     // The statement object of type Query prepared on this connection, made on first use.
@@ -82,6 +86,7 @@ public:
 
 private:
     friend class Database;
+    friend class Transaction;
 
     // True when the connection answers a trivial query.
     bool alive();
@@ -89,6 +94,11 @@ private:
     // soci::soci_error when the database cannot be reached.
     void reconnect();
     bool connected() const { return connected_; }
+    void noteOutsideWrite() {
+        if (!inTransaction_) {
+            mayHaveCommitted_ = true;
+        }
+    }
 
     struct CachedStatement {
         virtual ~CachedStatement() = default;
@@ -106,6 +116,11 @@ private:
     bool connected_ = false;
     // The fault generation of the pool this session was last checked in (see Database).
     std::uint64_t checkedGeneration_ = 0;
+    // Whether a Transaction is open on it, and whether the current operation has sent something
+    // that may have been committed: a COMMIT, or a statement outside a transaction. A connection
+    // lost after that leaves the outcome unknown, so the operation must not run again.
+    bool inTransaction_ = false;
+    bool mayHaveCommitted_ = false;
     soci::session sql_;
     // After sql_, so that the statements go before their connection.
     std::unordered_map<std::type_index, std::unique_ptr<CachedStatement>> statements_;
@@ -128,12 +143,15 @@ public:
     Dialect dialect() const { return dialect_; }
 
     // Calls operation(Session&) on a borrowed session and returns its result. When the connection
-    // turns out to be lost (a PostgreSQL restart, a dropped socket), reconnects and calls it once
-    // more. Any other database failure, or a second one, throws StoreError.
+    // turns out to be lost (a PostgreSQL restart, a dropped socket) before anything of it can have
+    // been committed, reconnects and calls it once more: a write whose commit was under way when
+    // the connection went may have landed, and running it again could store it twice. Any other
+    // database failure, or a second one, throws StoreError.
     template <typename Operation>
     std::invoke_result_t<Operation&, Session&> run(Operation&& operation) {
         const Lease lease(*this);
         for (bool retried = false;; retried = true) {
+            lease.session().mayHaveCommitted_ = false;
             try {
                 return operation(lease.session());
             } catch (const soci::soci_error& error) {
@@ -162,8 +180,9 @@ private:
     // Makes a borrowed session usable: reconnects it when it is closed, or when a lost connection
     // was seen on another session since it was last checked and it does not answer.
     void check(Session& session);
-    // Throws StoreError unless `error` came from a lost connection that may be retried, in which
-    // case the session is connected again and every other session is marked for a check.
+    // After a lost connection, connects the session again and marks every other session for a
+    // check. Throws StoreError unless `error` came from a lost connection and the operation may
+    // be retried.
     void recover(Session& session, const soci::soci_error& error, bool retried);
 
     Dialect dialect_;
