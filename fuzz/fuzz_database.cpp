@@ -38,19 +38,37 @@ std::string fileText(const std::filesystem::path& file) {
     return text.str();
 }
 
+// The migrated and seeded database, built once per process: every FuzzDatabase starts from a
+// copy of its file, which takes milliseconds where seeding takes seconds.
+struct SeededFile {
+    std::filesystem::path dir = makeTempDir();
+
+    SeededFile() {
+        if (sodium_init() < 0) {
+            throw std::runtime_error("libsodium could not be initialised");
+        }
+        // Closing the only connection checkpoints the write-ahead log into the file.
+        Database database("sqlite:" + file().string(), 1);
+        migrate(database);
+        IndexStore(database).replaceUniverse(parseIndexUniverse(fileText(LANXI_SEED_INDICES)));
+        const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+            std::chrono::system_clock::now().time_since_epoch()).count();
+        seedDemoUser(database, now);
+        UserStore(database).setStaff(demoTelephone, false);
+    }
+    ~SeededFile() {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+    std::filesystem::path file() const { return dir / "lanxi.db"; }
+};
+
 } // namespace
 
 FuzzDatabase::FuzzDatabase() : dataDir_(makeTempDir()) {
-    if (sodium_init() < 0) {
-        throw std::runtime_error("libsodium could not be initialised");
-    }
+    static const SeededFile seeded;
+    std::filesystem::copy_file(seeded.file(), dataDir_ / "lanxi.db");
     database_ = std::make_unique<Database>(url(), 2);
-    migrate(*database_);
-    IndexStore(*database_).replaceUniverse(parseIndexUniverse(fileText(LANXI_SEED_INDICES)));
-    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
-        std::chrono::system_clock::now().time_since_epoch()).count();
-    seedDemoUser(*database_, now);
-    UserStore(*database_).setStaff(demoTelephone, false);
 }
 
 FuzzDatabase::~FuzzDatabase() {

@@ -7,9 +7,8 @@
 #include <memory>
 #include <string>
 
-// A server data folder with a migrated SQLite database, built once per process (per input it
-// would cost far more than the request itself) and removed at exit. It holds the demo user,
-// without staff rights, so that no input can start a job, and the demo index universe.
+// A server data folder with a migrated SQLite database, removed when it goes. It holds the demo
+// user, without staff rights, so that no input can start a job, and the demo index universe.
 class FuzzDatabase {
 public:
     FuzzDatabase();

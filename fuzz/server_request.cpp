@@ -16,7 +16,7 @@ namespace {
 // At most this many pipelined requests are answered per input, as on one connection.
 constexpr int maxRequestsPerInput = 4;
 // Inputs add tags, accounts and assets without end, and every later list or tree grows with
-// them until serving it costs more than anything else; a fresh database (about a second) every
+// them until serving it costs more than anything else; a fresh copy of the seeded database every
 // so many inputs keeps a request as cheap as a user's.
 constexpr int inputsPerDatabase = 5000;
 
