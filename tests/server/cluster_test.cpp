@@ -41,22 +41,6 @@ const std::string onePixelPng(
     "\xba\x92\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
     70);
 
-// A port nobody listens on now, for the balancer, which cannot report a port it chose itself.
-std::uint16_t freeLoopbackPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-                       ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0;
-    ::close(fd);
-    if (!bound) {
-        throw std::runtime_error("no free loopback port");
-    }
-    return ntohs(address.sin_port);
-}
-
 json sendCode(const ApiClient& api, const std::string& telephone) {
     return api.post("/system/sms/send?telephone=" + telephone + "&event=loginOrReg");
 }

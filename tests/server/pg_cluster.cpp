@@ -16,7 +16,18 @@ namespace {
 
 const std::filesystem::path binDir = "/usr/lib/postgresql/15/bin";
 
-// A port nobody listens on now; the cluster takes it a moment later.
+
+std::string randomPassword() {
+    std::random_device random;
+    std::ostringstream text;
+    for (int i = 0; i < 4; ++i) {
+        text << std::hex << random();
+    }
+    return text.str();
+}
+
+} // namespace
+
 std::uint16_t freeLoopbackPort() {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -31,17 +42,6 @@ std::uint16_t freeLoopbackPort() {
     ::close(fd);
     return ntohs(address.sin_port);
 }
-
-std::string randomPassword() {
-    std::random_device random;
-    std::ostringstream text;
-    for (int i = 0; i < 4; ++i) {
-        text << std::hex << random();
-    }
-    return text.str();
-}
-
-} // namespace
 
 bool PgCluster::available() {
     return std::filesystem::exists(binDir / "initdb");

@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+// A loopback port nobody listens on now, for a program that cannot report the port it chose
+// itself; it takes the port a moment later.
+std::uint16_t freeLoopbackPort();
+
 // A PostgreSQL cluster of one test's own, in a temporary folder on a free loopback port, for tests
 // that stop and start the database under a running server: the shared test cluster must stay up
 // for the tests running beside them. Runs as the postgres user when the test runs as root, since
