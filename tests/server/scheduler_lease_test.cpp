@@ -215,8 +215,8 @@ INSTANTIATE_TEST_SUITE_P(Db, KilledServerTest, ::testing::Values("sqlite", "post
 using TwoServersTest = PriceFetchTest;
 
 // Two servers started together on one fresh database, where no job has run yet: every job is due
-// in both at once, and each runs once, in one of them.
-TEST_P(TwoServersTest, EveryJobRunsOnceInOneOfThem) {
+// in both at once, and each scheduled run happens once, in one of them.
+TEST_P(TwoServersTest, EveryScheduledRunHappensOnceInOneOfThem) {
     importIndices(0, 2);
     auto first = launchServer();
     auto second = launchServer();
@@ -237,10 +237,12 @@ TEST_P(TwoServersTest, EveryJobRunsOnceInOneOfThem) {
     ASSERT_TRUE(ended()) << first->standardError() << second->standardError();
     const std::string logs = first->standardError() + second->standardError();
     for (const std::string& name : jobs) {
-        const auto done = runs(name);
+        // Start-up refreshes (the FX rates, the index prices) are each instance's own.
+        auto done = runs(name);
+        std::erase_if(done, [](const JobRunRecord& run) { return run.trigger == "startup"; });
         ASSERT_EQ(done.size(), 1u) << name;
         EXPECT_EQ(done.front().trigger, "schedule") << name;
-        const std::regex started("job " + name + R"(: run \d+ started)");
+        const std::regex started("job " + name + R"(: run \d+ started \(schedule\))");
         const auto starts = std::distance(std::sregex_iterator(logs.begin(), logs.end(), started), std::sregex_iterator());
         EXPECT_EQ(starts, 1) << name << " started in the logs:\n" << logs;
     }

@@ -68,12 +68,9 @@ void Scheduler::start() {
         const std::lock_guard lock(mutex_);
         const std::int64_t now = clock_.now();
         for (const auto& entry : jobs_) {
-            // A scheduled time due now brings a run anyway; the start-up run would repeat it. So
-            // would one right after a run that another instance, started together with this one,
-            // has just ended.
+            // A scheduled time due now brings a run anyway; the start-up run would repeat it.
             if (entry->job.runAtStartup &&
-                entry->job.schedule.latestAtOrBefore(now) <= store_.state(entry->job.name).doneSlot &&
-                !justRun(*entry, now)) {
+                entry->job.schedule.latestAtOrBefore(now) <= store_.state(entry->job.name).doneSlot) {
                 startRun(*entry, RunClaim{"startup"});
             }
         }
@@ -156,11 +153,6 @@ Scheduler::ManualStart Scheduler::startSoon(const std::string& name) {
     }
     changed_.notify_all();
     return ManualStart::queued;
-}
-
-bool Scheduler::justRun(const Entry& entry, std::int64_t now) {
-    const auto runs = store_.recentRuns(entry.job.name, 1);
-    return !runs.empty() && runs.front().result == "ok" && runs.front().endedAt >= now - settings_.lease.count();
 }
 
 bool Scheduler::startRun(Entry& entry, const RunClaim& claim) {

@@ -38,8 +38,8 @@ struct JobStatus {
 // the job's lease in the database first, so that of several server instances on one database one
 // runs it; the others see its scheduled time done. A scheduled time missed while no instance ran
 // is caught up once at the next start. A failed run is retried after its job's delay. A job that
-// runs at start-up runs once for instances started together: not again within a lease period of
-// a successful run.
+// also runs at start-up does so in each instance that starts: a refresh of its own, beside the
+// schedule.
 //
 // A start by hand (startSoon) while a run of the job is in progress, here or in another
 // instance, is queued once: the job runs again after that run ends, so that what was asked for
@@ -83,8 +83,6 @@ private:
     struct Entry;
 
     Entry* find(const std::string& name);
-    // The job's last run, in any instance, succeeded within the last lease period.
-    bool justRun(const Entry& entry, std::int64_t now);
     // Claims the lease of `entry` and starts the run; false when the claim was refused. Called
     // with mutex_ held.
     bool startRun(Entry& entry, const RunClaim& claim);
