@@ -303,8 +303,8 @@ TEST_P(AssetPriceJobTest, TotalsAreStoredAfterEachPriceRunAndOneAccountsFailureL
     EXPECT_EQ(storedOf(other), "CNY 0");
 
     // A total computed before the stored one (another instance's slower run) leaves it as it is.
-    totals_->put(other, {"CNY", money("5"), clock_.now() + 60});
-    totals_->put(other, {"CNY", money("7"), clock_.now()});
+    totals_->putAll({{other, {"CNY", money("5"), clock_.now() + 60}}});
+    totals_->putAll({{other, {"CNY", money("7"), clock_.now()}}});
     EXPECT_EQ(storedOf(other), "CNY 5");
 }
 

@@ -34,10 +34,6 @@ struct TotalOf {
 
 } // namespace
 
-void AccountTotalStore::put(std::int64_t accountId, const StoredTotal& total) {
-    putAll({{accountId, total}});
-}
-
 void AccountTotalStore::putAll(const std::vector<AccountTotal>& totals) {
     database_.run([&](Session& session) {
         Transaction transaction(session);

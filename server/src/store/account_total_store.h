@@ -27,10 +27,8 @@ class AccountTotalStore {
 public:
     explicit AccountTotalStore(Database& database) : database_(database) {}
 
-    // Replaces the account's stored total unless that one was computed later (by another
-    // instance's run); nothing when the account is gone.
-    void put(std::int64_t accountId, const StoredTotal& total);
-    // The same for every account given, in one transaction.
+    // Replaces each account's stored total unless that one was computed later (by another
+    // instance's run), in one transaction; nothing for an account that is gone.
     void putAll(const std::vector<AccountTotal>& totals);
     // Nothing before the job first did the account.
     std::optional<StoredTotal> of(std::int64_t accountId) const;
