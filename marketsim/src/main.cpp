@@ -2,6 +2,7 @@
 // loopback. Serves HTTP until SIGTERM or SIGINT.
 
 #include "core/sim_clock.h"
+#include "lanxi_version.h"
 #include "market_server.h"
 
 #include <CLI/CLI.hpp>
@@ -11,6 +12,7 @@
 int main(int argc, char** argv) {
     CLI::App app{"岚溪理财 market-data simulator"};
     app.name("lanxi-marketsim");
+    app.set_version_flag("--version", "lanxi-marketsim " LANXI_VERSION);
     std::string listen = "127.0.0.1:9100";
     app.add_option("--listen", listen, "HOST:PORT to listen on; port 0 picks a free port")
         ->envname("LANXI_MARKETSIM_LISTEN")

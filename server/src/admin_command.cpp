@@ -51,6 +51,11 @@ void seedDevIndices(Database& database) {
     if (!indices.empty()) {
         return;
     }
-    const std::filesystem::path file = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "seed/indices.json";
+    // Beside the executable in a build tree; in the shared data folder of an installed one.
+    const std::filesystem::path programDir = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+    std::filesystem::path file = programDir / "seed/indices.json";
+    if (!std::filesystem::exists(file)) {
+        file = programDir.parent_path() / "share/lanxi-server/seed/indices.json";
+    }
     indices.replaceUniverse(readIndexFile(file));
 }

@@ -13,6 +13,6 @@ int runAdminCommand(Database& database, const AdminCommand& command);
 // field. Returns the exit status.
 int runIndexImport(Database& database, const std::filesystem::path& file);
 
-// Under --dev: loads the demo index universe, which ships beside the executable, into a database
-// that has no indices yet.
+// Under --dev: loads the demo index universe (beside the executable, or in share/lanxi-server of
+// an installed one) into a database that has no indices yet.
 void seedDevIndices(Database& database);

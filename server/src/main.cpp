@@ -8,6 +8,7 @@
 #include "options/data_dir.h"
 #include "options/server_options.h"
 #include "seed/demo_user.h"
+#include "service_notify.h"
 #include "store/database.h"
 #include "store/migrations.h"
 
@@ -25,10 +26,13 @@ int serve(const ServerOptions& options, Database& database) {
                                          options.trustedProxy});
     // Test fixtures and scripts wait for this exact line to learn the port. Jobs start only on a
     // server that serves.
-    listener.run([&options, &backend](std::uint16_t port) {
-        std::cout << "listening on " << options.listen.text(port) << std::endl;
-        backend.startJobs();
-    });
+    listener.run(
+        [&options, &backend](std::uint16_t port) {
+            std::cout << "listening on " << options.listen.text(port) << std::endl;
+            backend.startJobs();
+            notifyServiceManager("READY=1");
+        },
+        [] { notifyServiceManager("STOPPING=1"); });
     return 0;
 }
 

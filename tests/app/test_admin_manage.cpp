@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "demo_login.h"
+#include "lanxi_version.h"
 #include "pages/uc/admin_manage.h"
 #include "test_zhishu_support.h"
 #include "widgets/pull_to_refresh.h"
@@ -83,7 +84,7 @@ private Q_SLOTS:
         const QString debugBuild = u"true"_s;
 #endif
         QCOMPARE(page->findChild<QLabel *>(u"buildLine"_s)->text(),
-                 u"isMobile:false,平台：Linux，kDebugMode："_s + debugBuild);
+                 u"isMobile:false,平台：Linux，kDebugMode："_s + debugBuild + u"，版本："_s + QStringLiteral(LANXI_VERSION));
         QCOMPARE(statusTexts(page), QStringList({u"汇率 : 2026-12-16 08:00 · 成功 6 项 · 2 秒"_s, u"用户数 : 3"_s,
                                                  u"资产数 : 12"_s}));
         QStringList titles;

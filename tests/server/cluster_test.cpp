@@ -305,7 +305,7 @@ TEST_F(ClusterTest, AKilledInstanceIsTakenOutAndNoAnsweredWriteIsLost) {
             ApiClient api = viaBalancer();
             api.setToken(token);
             for (int n = 0; !stop; ++n) {
-                Write write{"w" + std::to_string(w) + "-" + std::to_string(n), false, SteadyClock::now()};
+                Write write{"w" + std::to_string(w) + "-" + std::to_string(n), false, SteadyClock::now(), {}};
                 try {
                     const json reply = api.post("/jizhang/accounts/add", {{"name", write.name},
                                                                            {"init_amount", "100"},

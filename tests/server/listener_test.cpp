@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <future>
+#include <thread>
 
 namespace {
 
@@ -251,4 +252,56 @@ TEST(ListenerQueueTest, FullQueueAnswers503AtOnceWhileAWorkerIsBusy) {
             EXPECT_CODE(envelopeOf(replies[i].get()), 200);
         }
     }
+}
+
+// SIGTERM while a request is in hand: new connections are refused and an idle keep-alive one is
+// closed at once, but the request in hand is answered, saying the connection closes, before the
+// server exits with status 0.
+TEST(ListenerStopTest, StopSignalAnswersTheRequestInHandThenExits) {
+    WebhookResponder gateway(200, /*hold=*/true);
+    const TempDir dir;
+    ChildProcess server(serverProgram(),
+                        {"--listen", "127.0.0.1:0", "--data-dir", (dir.path() / "data").string(), "--sign-key",
+                         "private-test-key", "--sms-webhook",
+                         "http://127.0.0.1:" + std::to_string(gateway.port()) + "/sms"},
+                        {}, dir.path());
+    const auto port = server.waitUntilListening();
+    const auto signedHead = [](const std::string& requestLine, const std::string& extra) {
+        std::string head = requestLine + "\r\nHost: 127.0.0.1\r\n" + extra;
+        for (const auto& [name, value] : signedHeaders({}, "private-test-key")) {
+            head += name + ": " + value + "\r\n";
+        }
+        return head + "\r\n";
+    };
+
+    RawConnection idle(port);
+    ASSERT_TRUE(idle.write(signedHead("GET /api/system/notice/query HTTP/1.1", "")));
+    ASSERT_NE(idle.readReply().find("HTTP/1.1 200"), std::string::npos);
+    RawConnection inHand(port);
+    ASSERT_TRUE(inHand.write(signedHead("POST /api/system/sms/send?telephone=13800138000&event=loginOrReg HTTP/1.1",
+                                        "Content-Type: application/json\r\nContent-Length: 2\r\n") +
+                             "{}"));
+    ASSERT_TRUE(gateway.waitForRequests(1));
+
+    server.signal(SIGTERM);
+    EXPECT_TRUE(idle.closedByServer());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    bool refused = false;
+    while (!refused && std::chrono::steady_clock::now() < deadline) {
+        try {
+            RawConnection late(port);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        } catch (const std::runtime_error&) {
+            refused = true;
+        }
+    }
+    EXPECT_TRUE(refused) << "still accepting after SIGTERM";
+    EXPECT_FALSE(server.waitForExit(std::chrono::milliseconds(300)).has_value()) << "left the request in hand";
+
+    gateway.release();
+    const std::string reply = inHand.readReply();
+    EXPECT_NE(reply.find("HTTP/1.1 200"), std::string::npos) << reply;
+    EXPECT_NE(reply.find("Connection: close"), std::string::npos) << reply;
+    EXPECT_EQ(json::parse(reply.substr(reply.find("\r\n\r\n") + 4)).at("code"), 200) << reply;
+    EXPECT_EQ(server.waitForExit(std::chrono::seconds(10)), 0) << server.standardError();
 }

@@ -1,4 +1,5 @@
 #include "test_services.h"
+#include "webhook_responder.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -6,9 +7,11 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <fstream>
 
 namespace {
 
@@ -128,6 +131,12 @@ TEST(ServerProcessTest, RefusesToStartOnUnsafeOrMalformedOptions) {
          "--market-history-origin"},
         {"a market token that is no 32 lower-case hex digits, from LANXI_MARKET_TOKEN", {"--dev"},
          {"LANXI_MARKET_TOKEN=7E31C0B9D24A58F6E0C1B7A3D9F2E6C4"}, "--market-token"},
+        {"a signing key file that cannot be read", {"--sign-key-file", "/nonexistent/lanxi-key"}, {},
+         "cannot read /nonexistent/lanxi-key"},
+        {"an empty signing key file, from LANXI_SIGN_KEY_FILE", {}, {"LANXI_SIGN_KEY_FILE=/dev/null"}, "is empty"},
+        {"a signing key given twice", {"--sign-key", "a-private-key", "--sign-key-file", "/dev/null"}, {}, "excludes"},
+        {"an SMS webhook file that cannot be read", {"--dev", "--sms-webhook-file", "/nonexistent/hook"}, {},
+         "cannot read /nonexistent/hook"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -160,6 +169,77 @@ TEST(ServerProcessTest, TakesItsSettingsFromTheEnvironment) {
     ASSERT_TRUE(fs::is_directory(dataDir));
     EXPECT_EQ(permissionsOf(dataDir), fs::perms::owner_all);
     EXPECT_EQ(server.stop(), 0);
+}
+
+// The service's way: the signing key and the SMS webhook come from files named by variables, so
+// neither is on the command line or in the settings; a trailing line ending is not part of them.
+TEST(ServerProcessTest, ReadsItsSecretsFromFiles) {
+    const TempDir dir;
+    WebhookResponder gateway(200);
+    const fs::path keyFile = dir.path() / "sign-key";
+    const fs::path hookFile = dir.path() / "sms-webhook";
+    std::ofstream(keyFile) << "a-key-from-a-file\n";
+    std::ofstream(hookFile) << "http://127.0.0.1:" << gateway.port() << "/sms?token=gateway-secret\n";
+    ChildProcess server(serverProgram(), {"--listen", "127.0.0.1:0", "--data-dir", (dir.path() / "data").string()},
+                        {"LANXI_SIGN_KEY_FILE=" + keyFile.string(), "LANXI_SMS_WEBHOOK_FILE=" + hookFile.string()},
+                        dir.path());
+    const auto port = server.waitUntilListening();
+
+    const std::string send = "/api/system/sms/send?telephone=13800138000&event=loginOrReg";
+    const auto sent = HttpClient(port).post(send, "{}", signedHeaders({}, "a-key-from-a-file"));
+    EXPECT_EQ(nlohmann::json::parse(sent.body).at("code"), 200) << sent.body;
+    ASSERT_TRUE(gateway.waitForRequests(1));
+    const auto forged = HttpClient(port).post(send, "{}", signedHeaders({}, "a-key-from-a-file\n"));
+    EXPECT_NE(nlohmann::json::parse(forged.body).at("code"), 200) << forged.body;
+    std::ifstream commandLine("/proc/" + std::to_string(server.pid()) + "/cmdline");
+    const std::string arguments{std::istreambuf_iterator<char>(commandLine), {}};
+    EXPECT_EQ(arguments.find("a-key-from-a-file"), std::string::npos);
+    EXPECT_EQ(server.stop(), 0);
+
+    // An unusable address is refused without being written out: it may carry the gateway's secret.
+    std::ofstream(hookFile) << "http://192.0.2.1/sms?token=gateway-secret";
+    ChildProcess refused(serverProgram(), {"--data-dir", (dir.path() / "data").string()},
+                         {"LANXI_SIGN_KEY_FILE=" + keyFile.string(), "LANXI_SMS_WEBHOOK_FILE=" + hookFile.string()},
+                         dir.path());
+    ASSERT_NE(refused.waitForExit(15s), std::optional<int>(0));
+    EXPECT_NE(refused.standardError().find("does not hold a usable address"), std::string::npos)
+        << refused.standardError();
+    EXPECT_EQ(refused.standardError().find("gateway-secret"), std::string::npos) << refused.standardError();
+}
+
+// A service manager that asked (NOTIFY_SOCKET, a path or an abstract name) hears "READY=1" once
+// the server serves and "STOPPING=1" when a stop signal came.
+TEST(ServerProcessTest, TellsTheServiceManagerWhenReadyAndWhenStopping) {
+    for (const bool abstract : {false, true}) {
+        SCOPED_TRACE(abstract ? "abstract socket name" : "socket path");
+        const TempDir dir;
+        const std::string name = abstract ? "@lanxi-notify-" + std::to_string(::getpid()) : (dir.path() / "notify").string();
+        const int manager = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(manager, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::copy(name.begin(), name.end(), address.sun_path);
+        if (abstract) {
+            address.sun_path[0] = '\0';
+        }
+        const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + name.size());
+        ASSERT_EQ(::bind(manager, reinterpret_cast<const sockaddr*>(&address), length), 0) << strerror(errno);
+        const timeval patience{15, 0};
+        ::setsockopt(manager, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+        const auto nextMessage = [manager] {
+            char buffer[256];
+            const auto n = ::recv(manager, buffer, sizeof buffer, 0);
+            return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string("(nothing)");
+        };
+
+        ChildProcess server(serverProgram(), devArgs(dir), {"NOTIFY_SOCKET=" + name}, dir.path());
+        const auto port = server.waitUntilListening();
+        EXPECT_EQ(nextMessage(), "READY=1");
+        EXPECT_EQ(HttpClient(port).get("/").status, 200);
+        EXPECT_EQ(server.stop(), 0) << server.standardError();
+        EXPECT_EQ(nextMessage(), "STOPPING=1");
+        ::close(manager);
+    }
 }
 
 TEST(ServerProcessTest, DefaultDataFolderFollowsXdgDataHome) {

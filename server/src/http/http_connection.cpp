@@ -32,8 +32,17 @@ HttpConnection::HttpConnection(asio::ip::tcp::socket socket, const ConnectionCon
 }
 
 void HttpConnection::start() {
+    idle_ = true;
     armDeadline(context_.ioTimeout);
     readMore();
+}
+
+void HttpConnection::drain() {
+    asio::post(socket_.get_executor(), [self = shared_from_this()] {
+        if (self->idle_) {
+            self->close();
+        }
+    });
 }
 
 void HttpConnection::readMore() {
@@ -47,6 +56,7 @@ void HttpConnection::readMore() {
                                     self->close();
                                     return;
                                 }
+                                self->idle_ = false;
                                 self->inputEnd_ += length;
                                 self->parseInput();
                             });
@@ -106,8 +116,10 @@ void HttpConnection::answer(PendingRequest& pending) {
     const Reply reply = context_.router.dispatch(std::move(pending.request));
     context_.accessLog.write(accessLogLine(method, path, reply.httpStatus, reply.code,
                                            std::chrono::steady_clock::now() - pending.started, address));
+    // A stopping server says so in its last reply on each connection.
+    const bool keepAlive = pending.keepAlive && !context_.draining;
     asio::post(socket_.get_executor(),
-               [self = shared_from_this(), bytes = reply.httpMessage(pending.keepAlive), keepAlive = pending.keepAlive]() mutable {
+               [self = shared_from_this(), bytes = reply.httpMessage(keepAlive), keepAlive]() mutable {
                    self->send(std::move(bytes), keepAlive);
                });
 }
@@ -151,7 +163,7 @@ void HttpConnection::afterReply() {
         discardInput();
         return;
     }
-    if (!keepAlive_) {
+    if (!keepAlive_ || context_.draining) {
         asio::error_code ignored;
         socket_.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
         close();
@@ -162,6 +174,7 @@ void HttpConnection::afterReply() {
     if (inputBegin_ < inputEnd_) {
         parseInput();  // a pipelined request is already here
     } else {
+        idle_ = true;
         readMore();
     }
 }
@@ -211,5 +224,5 @@ void HttpConnection::close() {
     asio::error_code ignored;
     socket_.close(ignored);
     deadline_.cancel();
-    context_.onClosed();
+    context_.onClosed(this);
 }

@@ -5,6 +5,7 @@
 #include <asio.hpp>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -13,6 +14,7 @@
 #include <string>
 
 class AccessLog;
+class HttpConnection;
 class Router;
 class WorkerPool;
 struct Reply;
@@ -24,7 +26,8 @@ struct ConnectionContext {
     AccessLog& accessLog;
     std::chrono::seconds ioTimeout;                // to read one request, and to write one reply
     std::optional<asio::ip::address> trustedProxy; // whose X-Forwarded-For names the client
-    std::function<void()> onClosed;                // called once per connection, on its strand
+    std::function<void(const HttpConnection*)> onClosed;  // called once per connection, on its strand
+    std::atomic<bool> draining = false;  // the server stops: answer what is in hand, then close
 };
 
 // One HTTP/1.1 connection: reads requests one at a time, hands each to the worker pool and
@@ -36,6 +39,9 @@ public:
     HttpConnection& operator=(const HttpConnection&) = delete;
 
     void start();
+    // Once the context is draining: ends the connection now when it waits between requests,
+    // else after the reply to the request in hand. Safe from any thread.
+    void drain();
 
 private:
     void readMore();
@@ -73,4 +79,5 @@ private:
     bool keepAlive_ = true;       // of the reply being written
     bool refused_ = false;        // the connection ends once the refusal is written
     bool closed_ = false;
+    bool idle_ = false;           // waiting for the first byte of the next request
 };

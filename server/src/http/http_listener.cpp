@@ -11,6 +11,8 @@
 #include <cctype>
 #include <csignal>
 #include <thread>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -19,6 +21,9 @@ namespace {
 // past it a client is better told to come back than left waiting.
 constexpr std::size_t queuedPerWorker = 16;
 constexpr std::chrono::milliseconds acceptRetry{100};
+// How long a stopping server waits for the requests in hand; well within the 30 s a service
+// manager gives a stopping service.
+constexpr std::chrono::seconds drainLimit{20};
 // One network thread per core: a client that keeps one busy (a body of a million tiny chunks, say)
 // leaves the others to everybody else. Each connection keeps to a strand of its own.
 const unsigned networkThreads = std::max(1u, std::thread::hardware_concurrency());
@@ -38,12 +43,17 @@ class Acceptor {
 public:
     Acceptor(asio::io_context& io, asio::ip::tcp::acceptor& acceptor, ConnectionContext& context,
              std::size_t maxConnections)
-        : io_(io), acceptor_(acceptor), retry_(acceptor.get_executor()), context_(context),
+        : io_(io), acceptor_(acceptor), timer_(acceptor.get_executor()), context_(context),
           maxConnections_(maxConnections) {
-        context_.onClosed = [this] {
-            asio::post(acceptor_.get_executor(), [this] {
+        context_.onClosed = [this](const HttpConnection* connection) {
+            asio::post(acceptor_.get_executor(), [this, connection] {
                 --open_;
-                if (!accepting_) {
+                connections_.erase(connection);
+                if (draining_) {
+                    if (open_ == 0) {
+                        drained();
+                    }
+                } else if (!accepting_) {
                     accept();
                 }
             });
@@ -52,6 +62,29 @@ public:
 
     void start() {
         asio::post(acceptor_.get_executor(), [this] { accept(); });
+    }
+
+    // Stops accepting, lets every open connection finish the request in hand, and calls
+    // `onDrained` once none is left, or when `limit` has passed.
+    void drain(std::chrono::seconds limit, std::function<void()> onDrained) {
+        asio::post(acceptor_.get_executor(), [this, limit, onDrained = std::move(onDrained)]() mutable {
+            onDrained_ = std::move(onDrained);
+            draining_ = true;
+            context_.draining = true;
+            asio::error_code ignored;
+            acceptor_.close(ignored);
+            for (const auto& [raw, connection] : connections_) {
+                if (const auto open = connection.lock()) {
+                    open->drain();
+                }
+            }
+            if (open_ == 0) {
+                drained();
+                return;
+            }
+            timer_.expires_after(limit);
+            timer_.async_wait([this](const asio::error_code& error) { error ? void() : drained(); });
+        });
     }
 
 private:
@@ -63,28 +96,39 @@ private:
         accepting_ = true;
         acceptor_.async_accept(asio::make_strand(io_), [this](const asio::error_code& error,
                                                               asio::ip::tcp::socket socket) {
-            if (error == asio::error::operation_aborted) {
+            if (error == asio::error::operation_aborted || draining_) {
                 return;
             }
             if (error) {
                 // Out of descriptors, say: try again shortly rather than spin.
-                retry_.expires_after(acceptRetry);
-                retry_.async_wait([this](const asio::error_code& e) { e ? void() : accept(); });
+                timer_.expires_after(acceptRetry);
+                timer_.async_wait([this](const asio::error_code& e) { e ? void() : accept(); });
                 return;
             }
             ++open_;
-            std::make_shared<HttpConnection>(std::move(socket), context_)->start();
+            auto connection = std::make_shared<HttpConnection>(std::move(socket), context_);
+            connections_.emplace(connection.get(), connection);
+            connection->start();
             accept();
         });
     }
 
+    void drained() {
+        if (onDrained_) {
+            std::exchange(onDrained_, nullptr)();
+        }
+    }
+
     asio::io_context& io_;
     asio::ip::tcp::acceptor& acceptor_;
-    asio::steady_timer retry_;
+    asio::steady_timer timer_;  // the retry of a failed accept; when draining, the time limit
     ConnectionContext& context_;
     std::size_t maxConnections_;
     std::size_t open_ = 0;
+    std::unordered_map<const HttpConnection*, std::weak_ptr<HttpConnection>> connections_;
     bool accepting_ = false;
+    bool draining_ = false;
+    std::function<void()> onDrained_;
 };
 
 std::optional<asio::ip::address> proxyAddress(const std::string& text) {
@@ -99,7 +143,8 @@ std::optional<asio::ip::address> proxyAddress(const std::string& text) {
 HttpListener::HttpListener(ListenAddress address, const Router& router, ListenerLimits limits)
     : address_(std::move(address)), router_(router), limits_(std::move(limits)) {}
 
-void HttpListener::run(const std::function<void(std::uint16_t port)>& onListening) {
+void HttpListener::run(const std::function<void(std::uint16_t port)>& onListening,
+                       const std::function<void()>& onStopping) {
     asio::io_context io(static_cast<int>(networkThreads));
     asio::ip::tcp::acceptor acceptor(asio::make_strand(io));
     asio::error_code error;
@@ -118,14 +163,17 @@ void HttpListener::run(const std::function<void(std::uint16_t port)>& onListenin
     Acceptor accepting(io, acceptor, context, limits_.maxConnections);
     accepting.start();
 
+    // The first stop signal lets the requests in hand finish; a second one stops at once.
     asio::signal_set stopSignals{io, SIGINT, SIGTERM};
     stopSignals.async_wait([&](const asio::error_code& signalError, int) {
-        if (!signalError) {
-            asio::post(acceptor.get_executor(), [&] {
-                acceptor.close();
-                io.stop();
-            });
+        if (signalError) {
+            return;
         }
+        if (onStopping) {
+            onStopping();
+        }
+        accepting.drain(drainLimit, [&io] { io.stop(); });
+        stopSignals.async_wait([&io](const asio::error_code& again, int) { again ? void() : io.stop(); });
     });
 
     onListening(acceptor.local_endpoint().port());
@@ -137,6 +185,7 @@ void HttpListener::run(const std::function<void(std::uint16_t port)>& onListenin
     for (auto& helper : helpers) {
         helper.join();
     }
-    // Jobs still running may post their replies to the stopped loop; those are simply dropped.
+    // Handlers still running past the drain limit may post their replies to the stopped loop;
+    // those are simply dropped.
     workers.stop();
 }

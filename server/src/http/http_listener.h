@@ -31,10 +31,13 @@ class HttpListener {
 public:
     HttpListener(ListenAddress address, const Router& router, ListenerLimits limits);
 
-    // Blocks until SIGTERM or SIGINT, then closes the listener and returns. `onListening` is
+    // Blocks until SIGTERM or SIGINT, then stops accepting, lets the requests in hand be
+    // answered (for up to 20 s; a second signal cuts that short) and returns. `onListening` is
     // called with the bound port (the real one when port 0 was asked) once connections are
-    // accepted. Throws ListenError when the address cannot be bound.
-    void run(const std::function<void(std::uint16_t port)>& onListening);
+    // accepted, `onStopping` when the signal came. Throws ListenError when the address cannot
+    // be bound.
+    void run(const std::function<void(std::uint16_t port)>& onListening,
+             const std::function<void()>& onStopping = {});
 
 private:
     ListenAddress address_;

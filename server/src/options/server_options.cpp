@@ -3,10 +3,14 @@
 #include "options/data_dir.h"
 #include "options/http_url.h"
 
+#include "lanxi_version.h"
+
 #include <CLI/CLI.hpp>
 
 #include <arpa/inet.h>
 
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 namespace {
@@ -38,7 +42,8 @@ std::string resolveSignKey(const ServerOptions& options, bool keyGiven) {
     if (!keyGiven || options.signKey.empty()) {
         throw CLI::ValidationError("--sign-key",
                                    "refusing to start without --dev and without a signing key: the development "
-                                   "key is public; give a private one with --sign-key or LANXI_SIGN_KEY");
+                                   "key is public; give a private one with --sign-key-file, --sign-key or "
+                                   "their LANXI_ variables");
     }
     if (options.signKey == developmentSignKey) {
         throw CLI::ValidationError("--sign-key",
@@ -69,7 +74,8 @@ void checkSmsSender(const ServerOptions& options) {
     if (!options.dev && options.smsWebhook.empty()) {
         throw CLI::ValidationError("--sms-webhook",
                                    "refusing to start without --dev and without an SMS sender: login codes would "
-                                   "go nowhere; give --sms-webhook URL or LANXI_SMS_WEBHOOK");
+                                   "go nowhere; give --sms-webhook-file, --sms-webhook or their LANXI_ "
+                                   "variables");
     }
 }
 
@@ -116,6 +122,23 @@ std::string checkIpv6(const std::string& text) {
     return ::inet_pton(AF_INET6, text.c_str(), &address) == 1 ? std::string() : "not an IPv4 or IPv6 address";
 }
 
+// A secret kept in a file of its own (a service's credential, say), so that it is never on a
+// command line: the whole file, less the line ending at its end.
+std::string readSecretFile(const std::string& option, const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::string text{std::istreambuf_iterator<char>(file), {}};
+    if (!file || file.bad()) {
+        throw CLI::ValidationError(option, "cannot read " + path);
+    }
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+        text.pop_back();
+    }
+    if (text.empty()) {
+        throw CLI::ValidationError(option, path + " is empty");
+    }
+    return text;
+}
+
 std::filesystem::path resolveDataDir(const std::string& given) {
     try {
         return given.empty() ? defaultDataDir() : std::filesystem::path(given);
@@ -129,6 +152,7 @@ std::filesystem::path resolveDataDir(const std::string& given) {
 OptionsOutcome parseServerOptions(int argc, const char* const* argv) {
     CLI::App app{"岚溪理财 backend service"};
     app.name("lanxi-server");
+    app.set_version_flag("--version", "lanxi-server " LANXI_VERSION);
 
     std::string listen = "127.0.0.1:9000";
     std::string dataDir;
@@ -145,15 +169,23 @@ OptionsOutcome parseServerOptions(int argc, const char* const* argv) {
         ->check(checkDatabase);
     app.add_flag("--dev", options.dev, "development mode: allows the public development signing key")
         ->envname("LANXI_DEV");
-    const auto* signKey = app.add_option("--sign-key", options.signKey, "request signing key")
-                              ->envname("LANXI_SIGN_KEY");
+    auto* signKey = app.add_option("--sign-key", options.signKey, "request signing key")->envname("LANXI_SIGN_KEY");
+    std::string signKeyFile;
+    app.add_option("--sign-key-file", signKeyFile, "file holding the request signing key")
+        ->envname("LANXI_SIGN_KEY_FILE")
+        ->excludes(signKey);
     app.add_option("--api-prefix", options.apiPrefix, "path prefix of every API route")
         ->envname("LANXI_API_PREFIX")
         ->capture_default_str()
         ->check(checkApiPrefix);
-    app.add_option("--sms-webhook", options.smsWebhook, "URL that receives {telephone, code, event} as JSON POST")
-        ->envname("LANXI_SMS_WEBHOOK")
-        ->check(checkWebhook);
+    auto* smsWebhook =
+        app.add_option("--sms-webhook", options.smsWebhook, "URL that receives {telephone, code, event} as JSON POST")
+            ->envname("LANXI_SMS_WEBHOOK")
+            ->check(checkWebhook);
+    std::string smsWebhookFile;
+    app.add_option("--sms-webhook-file", smsWebhookFile, "file holding the --sms-webhook URL")
+        ->envname("LANXI_SMS_WEBHOOK_FILE")
+        ->excludes(smsWebhook);
     app.add_option("--max-connections", options.maxConnections, "connections served at once")
         ->envname("LANXI_MAX_CONNECTIONS")
         ->capture_default_str()
@@ -223,6 +255,20 @@ OptionsOutcome parseServerOptions(int argc, const char* const* argv) {
 
     try {
         app.parse(argc, argv);
+        bool signKeyGiven = signKey->count() > 0;
+        if (!signKeyFile.empty()) {
+            options.signKey = readSecretFile("--sign-key-file", signKeyFile);
+            signKeyGiven = true;
+        }
+        if (!smsWebhookFile.empty()) {
+            options.smsWebhook = readSecretFile("--sms-webhook-file", smsWebhookFile);
+            // The address may carry the sender's credentials: the message leaves it out.
+            if (!checkWebhook(options.smsWebhook).empty()) {
+                throw CLI::ValidationError("--sms-webhook-file",
+                                           smsWebhookFile + " does not hold a usable address: https, or http "
+                                                            "only to a loopback relay");
+            }
+        }
         options.listen = ListenAddress::parse(listen);
         options.dataDir = resolveDataDir(dataDir);
         options.ioTimeout = std::chrono::seconds(ioTimeout);
@@ -236,7 +282,7 @@ OptionsOutcome parseServerOptions(int argc, const char* const* argv) {
         } else if (import->parsed()) {
             options.importIndices = indicesFile;
         } else {
-            options.signKey = resolveSignKey(options, signKey->count() > 0);
+            options.signKey = resolveSignKey(options, signKeyGiven);
             checkSmsSender(options);
             checkClockOffset(options);
         }

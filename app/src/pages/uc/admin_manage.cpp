@@ -6,6 +6,7 @@
 #include <QScrollBar>
 
 #include "components/layout/app_bar.h"
+#include "lanxi_version.h"
 #include "pages/uc/admin_manage_state.h"
 #include "utils/clear_layout.h"
 #include "utils/platform.h"
@@ -76,8 +77,8 @@ AdminManageView::AdminManageView(QWidget *parent) : QWidget(parent), state_(new 
 }
 
 QString AdminManageView::buildLine() {
-    return QStringLiteral("isMobile:%1,平台：%2，kDebugMode：%3")
-        .arg(boolText(isMobile), getRunInPlatName(), boolText(debugBuild));
+    return QStringLiteral("isMobile:%1,平台：%2，kDebugMode：%3，版本：%4")
+        .arg(boolText(isMobile), getRunInPlatName(), boolText(debugBuild), QStringLiteral(LANXI_VERSION));
 }
 
 QWidget *AdminManageView::buildContent() {

@@ -14,7 +14,7 @@ public:
     explicit AdminManageView(QWidget *parent = nullptr);
 
     [[nodiscard]] AdminManageState &state() const { return *state_; }
-    // "isMobile:…,平台：…，kDebugMode：…"
+    // "isMobile:…,平台：…，kDebugMode：…，版本：…" (the version of the three programs)
     static QString buildLine();
 
 private:
