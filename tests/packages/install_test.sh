@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the packages in dist/ on this machine with apt-get, checks what they installed, upgrades
 # the server package, and purges them all, checking that nothing of them is left. Needs root (or
-# sudo). Run by `scripts/test --packages` after scripts/package.
+# sudo). Run by `scripts/test --packages` after scripts/package. It refuses to run where the
+# packages or a server's data are there already, unless LANXI_PACKAGE_TEST_MACHINE=throwaway says
+# that they may be purged and deleted.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -24,11 +26,13 @@ cleanup() {
 trap cleanup EXIT
 chmod 755 "$work"
 
-# A machine left with them by an earlier, interrupted run starts clean.
-if dpkg-query -W "${packages[@]}" >/dev/null 2>&1; then
-  run env DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq "${packages[@]}" >/dev/null || true
+installed_already=$(dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' "${packages[@]}" 2>/dev/null | grep -v '^u' || true)
+if [ -n "$installed_already" ] || [ -e /var/lib/lanxi-server ] || [ -e /etc/lanxi-server ]; then
+  [ "${LANXI_PACKAGE_TEST_MACHINE:-}" = throwaway ] ||
+    fail "this machine has lanxi packages or /var/lib/lanxi-server already; the test would purge and delete them (LANXI_PACKAGE_TEST_MACHINE=throwaway allows it)"
+  run env DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq "${packages[@]}" >/dev/null 2>&1 || true
+  run rm -rf /var/lib/lanxi-server /etc/lanxi-server
 fi
-run rm -rf /var/lib/lanxi-server
 
 run env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${debs[@]/#/./}" >"$work/install.log" 2>&1 ||
   { cat "$work/install.log"; fail "apt-get install"; }
@@ -54,8 +58,11 @@ done
 pass "desktop entry valid, icons 16–256 px and SVG"
 
 # The units, and the server's hardening as systemd rates it.
-systemd-analyze verify /lib/systemd/system/lanxi-server.service /lib/systemd/system/lanxi-marketsim.service ||
+systemd-analyze verify --man=no /lib/systemd/system/lanxi-server.service /lib/systemd/system/lanxi-marketsim.service ||
   fail "systemd-analyze verify"
+for unit in lanxi-server lanxi-marketsim; do
+  [ ! -e "/etc/systemd/system/multi-user.target.wants/$unit.service" ] || fail "$unit.service was enabled by the install"
+done
 for unit in lanxi-server lanxi-marketsim; do
   rating=$(systemd-analyze security --offline=true "/lib/systemd/system/$unit.service" |
     sed -n "s/^→ Overall exposure level for $unit.service: \([0-9.]*\) \([A-Z]*\).*/\1 \2/p")
@@ -79,8 +86,13 @@ start_server() {
   run install -o lanxi-server -m 0400 /etc/lanxi-server/sms-webhook "$credentials/sms-webhook"
   : >"$work/server.out"
   chmod 666 "$work/server.out"
-  # shellcheck disable=SC2046
-  run runuser -u lanxi-server -- env -i PATH=/usr/bin:/bin $(grep -E '^[A-Z_]+=' /etc/lanxi-server/env) \
+  local settings
+  settings=$(run grep -E '^[A-Z_]+=' /etc/lanxi-server/env || true)
+  # setpriv changes user and then becomes the server itself, so that $! is the server (or sudo,
+  # which passes signals on) and SIGTERM reaches it as systemd would send it.
+  # shellcheck disable=SC2086
+  "${as_root[@]}" setpriv --reuid=lanxi-server --regid=lanxi-server --init-groups -- \
+    env -i PATH=/usr/bin:/bin $settings \
     LANXI_DATA_DIR=/var/lib/lanxi-server LANXI_LISTEN=127.0.0.1:0 \
     LANXI_SIGN_KEY_FILE="$credentials/sign-key" LANXI_SMS_WEBHOOK_FILE="$credentials/sms-webhook" \
     /usr/bin/lanxi-server >"$work/server.out" 2>"$work/server.err" &
@@ -110,7 +122,7 @@ stop_server() {
 
 start_server
 [ "$(signed_code "$key")" = 200 ] || fail "a request signed with the key was not answered with code 200"
-[ "$(signed_code "not-the-key")" != 200 ] || fail "a request signed with another key was answered"
+[ "$(signed_code "not-the-key")" = 401 ] || fail "a request signed with another key was not refused with code 401"
 stop_server
 run test -s /var/lib/lanxi-server/lanxi.db || fail "no database in /var/lib/lanxi-server"
 pass "the installed server, as lanxi-server, answered a signed request and stopped on SIGTERM"
@@ -125,7 +137,7 @@ run dpkg-deb -b "$work/next" "$work/lanxi-server-next.deb" >/dev/null
 run env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$work/lanxi-server-next.deb" >"$work/upgrade.log" 2>&1 ||
   { cat "$work/upgrade.log"; fail "upgrade"; }
 [ "$(dpkg-query -W -f='${Version}' lanxi-server)" = "$next_version" ] || fail "not upgraded to $next_version"
-grep -qx "LANXI_WORKERS=3" /etc/lanxi-server/env || fail "the upgrade lost a change to /etc/lanxi-server/env"
+run grep -qx "LANXI_WORKERS=3" /etc/lanxi-server/env || fail "the upgrade lost a change to /etc/lanxi-server/env"
 run test -s /etc/lanxi-server/sign-key || fail "the upgrade lost the signing key"
 [ "$(run md5sum /var/lib/lanxi-server/lanxi.db)" = "$database_before" ] || fail "the upgrade changed the database"
 start_server
@@ -133,23 +145,33 @@ start_server
 stop_server
 pass "upgrade to $next_version kept the settings and the database; the server starts on them"
 
-# Purge: the packages' own files go, the data stays and the purge says where.
+# Purge: the packages' own files go; the data stays, with the user that owns it, and the purge
+# says where.
 installed_files=$(dpkg -L "${packages[@]}" | sort -u)
-run env DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq "${packages[@]}" >"$work/purge.log" 2>&1 ||
-  { cat "$work/purge.log"; fail "apt-get purge"; }
+purge() {
+  run env DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq "$@" >"$work/purge.log" 2>&1 ||
+    { cat "$work/purge.log"; fail "apt-get purge $*"; }
+}
+purge "${packages[@]}"
 grep -q "kept in /var/lib/lanxi-server" "$work/purge.log" || { cat "$work/purge.log"; fail "the purge does not say where the data is"; }
 run test -s /var/lib/lanxi-server/lanxi.db || fail "the purge deleted the data"
-pass "purged; the data is kept in /var/lib/lanxi-server, as the purge said"
-run rm -rf /var/lib/lanxi-server
+getent passwd lanxi-server >/dev/null || fail "the purge removed the user that owns the kept data"
+pass "purged; the data is kept in /var/lib/lanxi-server, as the purge said, with its user"
 
+# Without data, a purge leaves nothing at all.
+run rm -rf /var/lib/lanxi-server
+run env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq ./dist/lanxi-server_*.deb >/dev/null 2>&1 ||
+  fail "install again"
+purge lanxi-server
 left=()
 while IFS= read -r path; do
   [ -e "$path" ] || continue
-  # Folders shared with other packages stay.
-  [ -d "$path" ] && dpkg -S "$path" >/dev/null 2>&1 && continue
+  # Folders of the system (/usr/bin, …) stay; only those of the packages' own must go.
+  [ -d "$path" ] && [[ "$path" != *lanxi* ]] && continue
   left+=("$path")
 done <<<"$installed_files"
-for path in /etc/lanxi-server /var/lib/systemd/deb-systemd-helper-enabled/lanxi-server.service.dsh-also \
+for path in /etc/lanxi-server /var/lib/lanxi-server \
+  /var/lib/systemd/deb-systemd-helper-enabled/lanxi-server.service.dsh-also \
   /var/lib/systemd/deb-systemd-helper-enabled/lanxi-marketsim.service.dsh-also \
   /var/lib/systemd/deb-systemd-helper-masked/lanxi-server.service \
   /var/lib/systemd/deb-systemd-helper-masked/lanxi-marketsim.service; do
@@ -159,4 +181,4 @@ getent passwd lanxi-server >/dev/null && left+=("user lanxi-server")
 getent group lanxi-server >/dev/null && left+=("group lanxi-server")
 dpkg-query -W -f='${db:Status-Abbrev}\n' "${packages[@]}" 2>/dev/null | grep -q '^[^u]' && left+=("dpkg status entries")
 [ ${#left[@]} -eq 0 ] || fail "left on the machine after the purge: ${left[*]}"
-pass "nothing of the packages is left"
+pass "without data, nothing of the packages is left"

@@ -52,7 +52,8 @@ void HttpConnection::readMore() {
     auto self = shared_from_this();
     socket_.async_read_some(asio::buffer(input_.data() + inputEnd_, input_.size() - inputEnd_),
                             [self](const asio::error_code& error, std::size_t length) {
-                                if (error) {
+                                // Closed meanwhile (a stop, a deadline): what came is not run.
+                                if (error || self->closed_) {
                                     self->close();
                                     return;
                                 }
@@ -105,7 +106,8 @@ void HttpConnection::dispatch() {
     context_.accessLog.write(accessLogLine(pending->request.method, pending->request.path, busy.httpStatus, busy.code,
                                            std::chrono::steady_clock::duration::zero(),
                                            pending->request.clientAddress));
-    send(busy.httpMessage(pending->keepAlive), pending->keepAlive);
+    const bool keepAlive = pending->keepAlive && !context_.draining;
+    send(busy.httpMessage(keepAlive), keepAlive);
 }
 
 // On a worker thread: touches nothing of the connection but what is handed back to its executor.
@@ -129,6 +131,7 @@ void HttpConnection::send(std::string bytes, bool keepAlive) {
         return;
     }
     keepAlive_ = keepAlive;
+    replyQueued_ = true;
     outbox_.push_back(std::move(bytes));
     armDeadline(context_.ioTimeout);
     writeNext();
@@ -151,7 +154,9 @@ void HttpConnection::writeNext() {
             self->writeNext();
             return;
         }
-        if (self->reader_.complete() || self->refused_) {
+        // A "100 Continue" written while the request is still in hand is not its reply.
+        if (self->replyQueued_) {
+            self->replyQueued_ = false;
             self->afterReply();
         }
     });
@@ -163,7 +168,13 @@ void HttpConnection::afterReply() {
         discardInput();
         return;
     }
-    if (!keepAlive_ || context_.draining) {
+    if (context_.draining) {
+        // The client may have sent its next request already: closing on unread bytes would
+        // reset the connection and could take the reply just written with it.
+        discardInput();
+        return;
+    }
+    if (!keepAlive_) {
         asio::error_code ignored;
         socket_.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
         close();

@@ -77,6 +77,7 @@ private:
     std::deque<std::string> outbox_;
     bool writing_ = false;
     bool keepAlive_ = true;       // of the reply being written
+    bool replyQueued_ = false;    // the request's reply is in the outbox
     bool refused_ = false;        // the connection ends once the refusal is written
     bool closed_ = false;
     bool idle_ = false;           // waiting for the first byte of the next request

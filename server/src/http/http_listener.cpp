@@ -185,6 +185,9 @@ void HttpListener::run(const std::function<void(std::uint16_t port)>& onListenin
     for (auto& helper : helpers) {
         helper.join();
     }
+    // From here a further signal ends the process the default way, as "stops at once" promises.
+    asio::error_code ignored;
+    stopSignals.clear(ignored);
     // Handlers still running past the drain limit may post their replies to the stopped loop;
     // those are simply dropped.
     workers.stop();

@@ -10,7 +10,7 @@
 #include <arpa/inet.h>
 
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -126,10 +126,12 @@ std::string checkIpv6(const std::string& text) {
 // command line: the whole file, less the line ending at its end.
 std::string readSecretFile(const std::string& option, const std::string& path) {
     std::ifstream file(path, std::ios::binary);
-    std::string text{std::istreambuf_iterator<char>(file), {}};
-    if (!file || file.bad()) {
+    std::ostringstream content;
+    // An empty file copies nothing, which the stream reports as a failure of its own.
+    if (!file || (file.peek() != std::ifstream::traits_type::eof() && !(content << file.rdbuf())) || file.bad()) {
         throw CLI::ValidationError(option, "cannot read " + path);
     }
+    std::string text = content.str();
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
         text.pop_back();
     }
