@@ -358,8 +358,10 @@ TEST_F(ClusterTest, AKilledInstanceIsTakenOutAndNoAnsweredWriteIsLost) {
             EXPECT_TRUE(stored.contains(write.name)) << write.name << " was answered 200 but is not stored";
         }
     }
-    // A writer has one request out at a time, so at most one each was in B when it died.
-    EXPECT_LE(failed, writers);
+    // A writer has one request out at a time: at most one each was in B when it died, and at most
+    // one more went out on a kept-alive connection to B that the balancer had not yet seen closed
+    // (it retries failed connects only: a request that may have reached a server is never resent).
+    EXPECT_LE(failed, 2 * writers);
     EXPECT_GT(answered, 0);
     const auto downMs = std::chrono::duration_cast<std::chrono::milliseconds>(downAt - killedAt).count();
     EXPECT_LT(downMs, 5000);
