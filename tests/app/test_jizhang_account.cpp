@@ -509,7 +509,8 @@ private Q_SLOTS:
             if (write == u"delete")
                 press = bench_->window()->findChild<ConfirmDialog *>()->findChild<QPushButton *>(u"confirmOk"_s);
         }
-        QTest::mouseDClick(press, Qt::LeftButton);
+        QTest::mouseClick(press, Qt::LeftButton);  // twice in a row, as a double press
+        QTest::mouseClick(press, Qt::LeftButton);
         QTRY_COMPARE(responder_->count(listPath), 2);  // the reload that follows the write
         QCOMPARE(responder_->count(path), 1);
         QVERIFY(bench_->toasts().isEmpty());

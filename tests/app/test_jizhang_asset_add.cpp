@@ -289,7 +289,9 @@ private Q_SLOTS:
         chooseKind(u"其他资产"_s);
         retype(form_, "otherName", u"双击存款"_s);
         retype(form_, "otherPrice", u"100"_s);
-        QTest::mouseDClick(form_->findChild<QAbstractButton *>(u"addAsset"_s), Qt::LeftButton);
+        QAbstractButton *press = form_->findChild<QAbstractButton *>(u"addAsset"_s);
+        QTest::mouseClick(press, Qt::LeftButton);  // twice in a row, as a double press
+        QTest::mouseClick(press, Qt::LeftButton);
         QTRY_COMPARE(added_, 1);
         QTest::qWait(300);  // a second add, were there one, is stored by now
         QCOMPARE(added_, 1);

@@ -344,7 +344,8 @@ private Q_SLOTS:
             press = page->drawer()->findChild<QPushButton *>(u"confirmTags"_s);
         }
         backend_->answerAfter(200);
-        QTest::mouseDClick(press, Qt::LeftButton);
+        QTest::mouseClick(press, Qt::LeftButton);  // twice in a row, as a double press
+        QTest::mouseClick(press, Qt::LeftButton);
         QTRY_COMPARE(backend_->requestsTo(allAssetsPath).size(), 2);  // the list again, after the write
         QCOMPARE(backend_->requestsTo(path).size(), 1);
     }

@@ -223,7 +223,9 @@ private Q_SLOTS:
         ConfirmDialog *dialog = openDialog(bench_->window());
         QVERIFY(dialog);
         type(dialog->findChild<QLineEdit *>(u"tagNameField"_s), u"双击"_s);
-        QTest::mouseDClick(dialog->findChild<QPushButton *>(u"confirmOk"_s), Qt::LeftButton);
+        QAbstractButton *press = dialog->findChild<QPushButton *>(u"confirmOk"_s);
+        QTest::mouseClick(press, Qt::LeftButton);  // twice in a row, as a double press
+        QTest::mouseClick(press, Qt::LeftButton);
         QTRY_VERIFY(!openDialog(bench_->window()));
         QTest::qWait(300);  // a second add, were there one, is stored by now
         json children;

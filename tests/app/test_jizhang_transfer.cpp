@@ -249,7 +249,9 @@ private Q_SLOTS:
         QTRY_COMPARE(requestsTo(*responder_, queryPath).size(), 1);
         responder_->answerAfter(200);
         QTest::keyClicks(field(panel, "amount"), u"12.5"_s);
-        QTest::mouseDClick(panel->findChild<QPushButton *>(u"save"_s), Qt::LeftButton);
+        QAbstractButton *press = panel->findChild<QPushButton *>(u"save"_s);
+        QTest::mouseClick(press, Qt::LeftButton);  // twice in a row, as a double press
+        QTest::mouseClick(press, Qt::LeftButton);
         QTRY_COMPARE(requestsTo(*responder_, queryPath).size(), 2);  // the reload after the save
         QCOMPARE(requestsTo(*responder_, addPath).size(), 1);
         QCOMPARE(bench_->toasts(), QStringList{u"保存成功!"_s});
