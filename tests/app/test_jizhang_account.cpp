@@ -480,6 +480,42 @@ private Q_SLOTS:
         QCOMPARE(rowsOf(page).size(), 1);
     }
 
+    void aDoublePressWritesOnce_data() {
+        QTest::addColumn<QString>("write");
+        QTest::addColumn<QByteArray>("path");
+        QTest::newRow("add") << u"add"_s << addPath;
+        QTest::newRow("edit") << u"edit"_s << QByteArray("/api/jizhang/accounts/update/3");
+        QTest::newRow("delete") << u"delete"_s << delPath;
+    }
+
+    // A double press on the form's "确认" or the dialog's "确定" sends one write: the button is
+    // inert while its request is out.
+    void aDoublePressWritesOnce() {
+        QFETCH(QString, write);
+        QFETCH(QByteArray, path);
+        responder_->replyEnvelopeFor(listPath, envelope(QJsonArray{account(3, u"招商银行"_s)}));
+        JizhangAccountList *page = openList();
+        QTRY_COMPARE(rowsOf(page).size(), 1);
+        responder_->answerAfter(200);
+        QPushButton *press = page->findChild<QPushButton *>(u"saveAccount"_s);
+        if (write == u"add") {
+            QTest::mouseClick(shown<QToolButton>(page, u"addAccount"_s), Qt::LeftButton);
+            type(page->findChild<QLineEdit *>(u"nameField"_s), u"支付宝"_s);
+            type(page->findChild<QLineEdit *>(u"amountField"_s), u"100"_s);
+        } else {
+            swipeOpen(rowsOf(page)[0]);
+            const QString action = write == u"edit" ? u"editAccount"_s : u"deleteAccount"_s;
+            QTest::mouseClick(rowsOf(page)[0]->findChild<QToolButton *>(action), Qt::LeftButton);
+            if (write == u"delete")
+                press = bench_->window()->findChild<ConfirmDialog *>()->findChild<QPushButton *>(u"confirmOk"_s);
+        }
+        QTest::mouseClick(press, Qt::LeftButton);  // twice in a row, as a double press
+        QTest::mouseClick(press, Qt::LeftButton);
+        QTRY_COMPARE(responder_->count(listPath), 2);  // the reload that follows the write
+        QCOMPARE(responder_->count(path), 1);
+        QVERIFY(bench_->toasts().isEmpty());
+    }
+
     // A pull reloads the list and ends with "刷新完成"; a reload drops the ticks, not merge mode.
     void pullReloads() {
         responder_->replyEnvelopeFor(listPath, envelope(QJsonArray{account(3, u"招商银行"_s), account(7, u"支付宝"_s)}));

@@ -284,6 +284,23 @@ private Q_SLOTS:
         QVERIFY(tagButton(form, u"现金"_s)->property("selected").toBool());
     }
 
+    // A double press on "添加" stores one asset: the button is inert while its request is out.
+    void aDoublePressAddsOnce() {
+        chooseKind(u"其他资产"_s);
+        retype(form_, "otherName", u"双击存款"_s);
+        retype(form_, "otherPrice", u"100"_s);
+        QAbstractButton *press = form_->findChild<QAbstractButton *>(u"addAsset"_s);
+        QTest::mouseClick(press, Qt::LeftButton);  // twice in a row, as a double press
+        QTest::mouseClick(press, Qt::LeftButton);
+        QTRY_COMPARE(added_, 1);
+        QTest::qWait(300);  // a second add, were there one, is stored by now
+        QCOMPARE(added_, 1);
+        const json assets = assetsOfAccount();
+        QCOMPARE(std::count_if(assets.begin(), assets.end(), [](const json &asset) { return asset.at("name") == "双击存款"; }),
+                 1);
+        QCOMPARE(bench_->toasts(), QStringList{u"添加成功!"_s});
+    }
+
     // A form in a drawer over the window, as the asset management screen shows it, for the picture.
     void entryPicture() {
         bench_->navigator().push(new QWidget);  // an empty page under the drawer: its form alone shows

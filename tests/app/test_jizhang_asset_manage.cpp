@@ -311,6 +311,45 @@ private Q_SLOTS:
         QVERIFY(page->drawer()->isVisible());
     }
 
+    void aDoublePressWritesOnce_data() {
+        QTest::addColumn<QString>("write");
+        QTest::addColumn<QByteArray>("path");
+        QTest::newRow("save all") << u"saveAll"_s << saveAllPath;
+        QTest::newRow("batch delete") << u"batchDelete"_s << QByteArray("/api/jizhang/assets/del/5");
+        QTest::newRow("batch tags") << u"batchTag"_s << addTagsPath;
+    }
+
+    // A double press on the bar's save, the delete dialog's "确定" or the tag drawer's "确认" sends
+    // one write: the button is inert while its request is out.
+    void aDoublePressWritesOnce() {
+        QFETCH(QString, write);
+        QFETCH(QByteArray, path);
+        backend_->replyEnvelopeFor(allAssetsPath, envelope(twoAssets()));
+        const QJsonArray children{QJsonObject{{u"id"_s, 4}, {u"name"_s, u"股票"_s}}};
+        backend_->replyEnvelopeFor("/api/jizhang/tags/tree",
+                                   envelope(QJsonArray{QJsonObject{
+                                       {u"id"_s, 1}, {u"name"_s, u"资产类别"_s}, {u"children"_s, children}}}));
+        auto *page = open();
+        QTRY_COMPARE(page->table()->rowCount(), 2);
+        QTest::mouseClick(tick(page, 1), Qt::LeftButton);
+        QAbstractButton *press = button(page, "saveAll");
+        if (write == u"batchDelete") {
+            QTest::mouseClick(button(page, "batchDelete"), Qt::LeftButton);
+            press = bench_->window()->findChild<QWidget *>(u"confirmDialog"_s)->findChild<QPushButton *>(u"confirmOk"_s);
+        } else if (write == u"batchTag") {
+            QTest::mouseClick(button(page, "batchTag"), Qt::LeftButton);
+            QTRY_VERIFY(page->chooser() && page->chooser()->findChild<QPushButton *>(u"tagChoice"_s));
+            page->state().drawerController().setTagIds({4});
+            QTRY_COMPARE(page->chooser()->selectedIdList(), QList<qint64>{4});
+            press = page->drawer()->findChild<QPushButton *>(u"confirmTags"_s);
+        }
+        backend_->answerAfter(200);
+        QTest::mouseClick(press, Qt::LeftButton);  // twice in a row, as a double press
+        QTest::mouseClick(press, Qt::LeftButton);
+        QTRY_COMPARE(backend_->requestsTo(allAssetsPath).size(), 2);  // the list again, after the write
+        QCOMPARE(backend_->requestsTo(path).size(), 1);
+    }
+
     // A refused delete shows the server's message and leaves the dialog, the list and the result
     // as they were.
     void refusedDeleteChangesNothing() {

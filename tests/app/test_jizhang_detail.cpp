@@ -36,9 +36,11 @@ const QString assetManageRoute = u"/jizhang/account/asset_manage"_s;
 const QColor red(0xF4, 0x43, 0x36);
 const QColor green(0x4C, 0xAF, 0x50);
 
-QJsonObject summary(const QString &total, const QJsonValue &profit = u"12.5"_s) {
-    QJsonObject reply{{u"name"_s, u"招商银行+盈透证券"_s}, {u"init_currency"_s, u"CNY"_s}, {u"total"_s, total},
-                      {u"jzc"_s, u"880000.00"_s},        {u"zfz"_s, u"320000.00"_s},      {u"fzl"_s, u"26.67%"_s}};
+// The summary as the server sends it, its figures in `currency`.
+QJsonObject summary(const QString &total, const QJsonValue &profit = u"12.5"_s, const QString &currency = u"CNY"_s) {
+    QJsonObject reply{{u"name"_s, u"招商银行+盈透证券"_s}, {u"init_currency"_s, u"CNY"_s}, {u"currency"_s, currency},
+                      {u"total"_s, total},     {u"jzc"_s, u"880000.00"_s},      {u"zfz"_s, u"320000.00"_s},
+                      {u"fzl"_s, u"26.67%"_s}};
     if (!profit.isUndefined())
         reply.insert(u"shouyi"_s, QJsonObject{{u"shouyi"_s, profit}});
     return reply;
@@ -147,7 +149,7 @@ private Q_SLOTS:
         QCOMPARE(figures(page), QStringList(5, u"******"_s));
         QVERIFY(!profit->font().bold());
 
-        QJsonObject dollars = summary(u"172000.00"_s, u"1.8"_s);
+        QJsonObject dollars = summary(u"172000.00"_s, u"1.8"_s, u"USD"_s);
         dollars.insert(u"jzc"_s, u"126000.00"_s);
         backend_->replyEnvelopeFor(summaryPath, envelope(dollars));
         Q_EMIT dropdown->activated(1);
@@ -164,7 +166,8 @@ private Q_SLOTS:
         QVERIFY(bench_->toasts().isEmpty());
     }
 
-    // A summary without a profit shows 0, plain; a failed one leaves the figures as they were.
+    // A summary without a profit shows 0, plain; a failed one leaves the figures as they were, and
+    // the dropdown goes back to their currency.
     void missingProfitAndFailedSummary() {
         backend_->replyEnvelopeFor(summaryPath, envelope(summary(u"1200000.00"_s, QJsonValue::Undefined)));
         auto *page = new JizhangAccountDetail(u"3,7"_s);
@@ -174,9 +177,38 @@ private Q_SLOTS:
         QCOMPARE(page->findChild<QLabel *>(u"profit"_s)->palette().color(QPalette::WindowText), theme::text);
 
         backend_->replyEnvelopeFor(summaryPath, R"({"code":500,"message":"服务繁忙"})");
-        Q_EMIT page->findChild<CurrecyDropDown *>()->activated(2);
+        auto *dropdown = page->findChild<CurrecyDropDown *>();
+        Q_EMIT dropdown->activated(2);
+        QCOMPARE(dropdown->currentText(), u"港币"_s);
         QTRY_COMPARE(bench_->toasts(), QStringList{u"服务繁忙"_s});
         QCOMPARE(text(page, "jzc"), u"880000.00"_s);
+        QCOMPARE(dropdown->currentText(), u"人民币"_s);
+        QCOMPARE(page->state().currency(), u"CNY"_s);
+    }
+
+    // The dropdown names the currency of the figures shown, as their reply gives it: the first
+    // load's, and the later of two switches whose replies come in the other order.
+    void currencyFollowsTheLatestReply() {
+        backend_->replyEnvelopeFor(summaryPath, envelope(summary(u"1200000.00"_s, u"12.5"_s, u"USD"_s)));
+        auto *page = new JizhangAccountDetail(u"3,7"_s);
+        bench_->navigator().push(page);
+        auto *dropdown = page->findChild<CurrecyDropDown *>();
+        QTRY_COMPARE(text(page, "total"), u"1200000.00"_s);
+        QCOMPARE(dropdown->currentText(), u"美元"_s);  // not the first account's own 人民币
+
+        backend_->replyEnvelopeFor(summaryPath, envelope(summary(u"8800000.00"_s, u"12.5"_s, u"CNY"_s)));
+        backend_->answerAfter(400);
+        Q_EMIT dropdown->activated(0);
+        QTRY_COMPARE(backend_->requestsTo(summaryPath).size(), 2);
+        backend_->replyEnvelopeFor(summaryPath, envelope(summary(u"1300000.00"_s, u"12.5"_s, u"HKD"_s)));
+        backend_->answerAfter(0);
+        Q_EMIT dropdown->activated(2);
+        QTRY_COMPARE(text(page, "total"), u"1300000.00"_s);
+        QCOMPARE(dropdown->currentText(), u"港币"_s);
+        QTest::qWait(600);  // the overtaken reply has come by now
+        QCOMPARE(text(page, "total"), u"1300000.00"_s);
+        QCOMPARE(page->state().currency(), u"HKD"_s);
+        QCOMPARE(dropdown->currentText(), u"港币"_s);
     }
 
     void assetsSection_data() {
@@ -319,8 +351,9 @@ private Q_SLOTS:
         QCOMPARE(backend_->requestsTo(summaryPath).size(), 1);
     }
 
-    // A failed store call ends the update: its toast only, and the ring stays.
-    void failedPriceStoreKeepsTheRing() {
+    // A failed store call ends the update with its toast and gives the button back: a second
+    // press goes through.
+    void failedPriceStoreGivesTheButtonBack() {
         backend_->replyEnvelopeFor(summaryPath, envelope(summary(u"1200000.00"_s)));
         backend_->replyEnvelopeFor(secidsPath, envelope(QJsonArray{QJsonObject{{u"secid"_s, u"1.600519"_s}}}));
         backend_->replyEnvelopeFor(storePricesPath, R"({"code":400,"message":"价格格式错误"})");
@@ -328,13 +361,19 @@ private Q_SLOTS:
         auto *page = new JizhangAccountDetail(u"3,7"_s);
         bench_->navigator().push(page);
         QTRY_COMPARE(text(page, "jzc"), u"880000.00"_s);
+        auto *update = page->findChild<QStackedWidget *>(u"updateStack"_s);
         QTest::mouseClick(button(page, "updatePrices"), Qt::LeftButton);
         QTRY_COMPARE(bench_->toasts(), QStringList{u"价格格式错误"_s});
-        QTest::qWait(200);
-        QCOMPARE(bench_->toasts(), QStringList{u"价格格式错误"_s});
-        QCOMPARE(page->findChild<QStackedWidget *>(u"updateStack"_s)->currentIndex(), 1);
-        QVERIFY(page->state().updating());
+        QCOMPARE(update->currentIndex(), 0);
+        QVERIFY(!page->state().updating());
         QCOMPARE(backend_->requestsTo(summaryPath).size(), 1);
+
+        backend_->replyEnvelopeFor(storePricesPath, envelope(QJsonValue::Null));
+        QTest::mouseClick(button(page, "updatePrices"), Qt::LeftButton);
+        QTRY_COMPARE(bench_->toasts(), (QStringList{u"价格格式错误"_s, u"更新金融类资产实时价格完成"_s}));
+        QCOMPARE(backend_->requestsTo(storePricesPath).size(), 2);
+        QCOMPARE(update->currentIndex(), 0);
+        QTRY_COMPARE(backend_->requestsTo(summaryPath).size(), 2);
     }
 
     // The action bar: a long press shows a button's tooltip and runs nothing; a press opens the

@@ -117,8 +117,8 @@ private Q_SLOTS:
         QTest::newRow("trading") << QByteArray(wednesdayMorning) << true;
     }
 
-    // Outside trading time the quotes come once and the timer stops at once; in trading time it
-    // keeps asking.
+    // Outside trading time the quotes come once and the ticks ask nothing more; in trading time
+    // they keep asking. The timer runs either way, for the next session.
     void refreshTimer() {
         QFETCH(QByteArray, now);
         QFETCH(bool, trading);
@@ -126,12 +126,36 @@ private Q_SLOTS:
         MyHoldView *view = open();
         QTRY_VERIFY(!market_->requests.isEmpty());
         QTest::qWait(400);  // eight ticks
-        QCOMPARE(view->state().isRefreshTimerActive(), trading);
+        QVERIFY(view->state().isRefreshTimerActive());
         if (trading)
             QVERIFY(market_->requests.size() > 2);
         else
             QCOMPARE(market_->requests.size(), 1);
         QCOMPARE(view->findChildren<QLabel *>(u"holdZdf"_s).first()->text(), u"1.5%"_s);
+    }
+
+    // A view opened at 08:55 on a weekday starts asking at 09:00; left open across 16:00 it stops
+    // asking, and asks again from 21:00.
+    void refreshFollowsTheSessions() {
+        const auto now = std::make_shared<QDateTime>(QDateTime(QDate(2024, 6, 12), QTime(8, 55)));
+        clock_now::setForTesting([now] { return *now; });
+        MyHoldView *view = open();
+        QTRY_COMPARE(market_->requests.size(), 1);  // the first quotes come at any time
+        QTest::qWait(300);                          // six ticks before the opening
+        QCOMPARE(market_->requests.size(), 1);
+
+        *now = QDateTime(QDate(2024, 6, 12), QTime(9, 0));
+        QTRY_VERIFY(market_->requests.size() >= 3);
+
+        *now = QDateTime(QDate(2024, 6, 12), QTime(16, 0));
+        QTest::qWait(100);  // a tick's request sent before the close has come by now
+        const qsizetype atClose = market_->requests.size();
+        QTest::qWait(300);
+        QCOMPARE(market_->requests.size(), atClose);
+
+        *now = QDateTime(QDate(2024, 6, 12), QTime(21, 0));
+        QTRY_VERIFY(market_->requests.size() >= atClose + 2);
+        QVERIFY(view->state().isRefreshTimerActive());
     }
 
     void noHoldingsAskForNoQuotes() {

@@ -211,6 +211,32 @@ private Q_SLOTS:
         QCOMPARE(tree().at(0).at("children"), builtIn.at("children"));
     }
 
+    // A double press on the name dialog's "确定" adds the tag once: the button is inert while its
+    // request is out.
+    void aDoublePressAddsOnce() {
+        const qint64 root = addTag("组", 0);
+        auto *panel = new TagManage;
+        bench_->navigator().push(panel);
+        QWidget *row = nullptr;
+        QTRY_VERIFY(row = rootRow(panel, root));
+        QTest::mouseClick(row->findChild<QToolButton *>(u"addChildTag"_s), Qt::LeftButton);
+        ConfirmDialog *dialog = openDialog(bench_->window());
+        QVERIFY(dialog);
+        type(dialog->findChild<QLineEdit *>(u"tagNameField"_s), u"双击"_s);
+        QAbstractButton *press = dialog->findChild<QPushButton *>(u"confirmOk"_s);
+        QTest::mouseClick(press, Qt::LeftButton);  // twice in a row, as a double press
+        QTest::mouseClick(press, Qt::LeftButton);
+        QTRY_VERIFY(!openDialog(bench_->window()));
+        QTest::qWait(300);  // a second add, were there one, is stored by now
+        json children;
+        for (const json &tag : tree())
+            if (tag.at("id").get<qint64>() == root)
+                children = tag.at("children");
+        QCOMPARE(children.size(), std::size_t(1));
+        QCOMPARE(nameOf(children.at(0)), u"双击"_s);
+        QVERIFY(bench_->toasts().isEmpty());
+    }
+
     // The demo user's tags with a root of their own, opened, for the pictures.
     void managerPicture() {
         const qint64 root = addTag("我的分类", 0);

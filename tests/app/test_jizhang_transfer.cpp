@@ -240,6 +240,23 @@ private Q_SLOTS:
         QCOMPARE(bodyOf(requestsTo(*responder_, addPath).last())[u"change_type"_s], 1);
     }
 
+    // A double press on "保存" saves once: the button is inert while its request is out.
+    void aDoublePressSavesOnce() {
+        responder_->replyEnvelopeFor(queryPath, page({}, false));
+        responder_->replyEnvelopeFor(addPath, envelope(QJsonValue::Null));
+        auto *panel = new ZichanAccountTrasfer(u"3"_s);
+        bench_->navigator().push(panel);
+        QTRY_COMPARE(requestsTo(*responder_, queryPath).size(), 1);
+        responder_->answerAfter(200);
+        QTest::keyClicks(field(panel, "amount"), u"12.5"_s);
+        QAbstractButton *press = panel->findChild<QPushButton *>(u"save"_s);
+        QTest::mouseClick(press, Qt::LeftButton);  // twice in a row, as a double press
+        QTest::mouseClick(press, Qt::LeftButton);
+        QTRY_COMPARE(requestsTo(*responder_, queryPath).size(), 2);  // the reload after the save
+        QCOMPARE(requestsTo(*responder_, addPath).size(), 1);
+        QCOMPARE(bench_->toasts(), QStringList{u"保存成功!"_s});
+    }
+
     // The remark keeps 100 characters and grows to two lines, no further; the save sends what it
     // kept.
     void remarkGrowsToTwoLines() {

@@ -7,8 +7,11 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include "utils/save_in_flight.h"
 
 ConfirmDialog *ConfirmDialog::open(QWidget *over, const QString &title, const QString &middleText, Action action) {
     auto *text = new QLabel(middleText);
@@ -55,7 +58,7 @@ ConfirmDialog::ConfirmDialog(QWidget *window, const QString &title, QWidget *con
     layout->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, this, &ConfirmDialog::dismiss);
     connect(confirm, &QPushButton::clicked, this, [this] {
-        if (action_)
+        if (action_ && !saving_)
             action_(*this);
     });
     panel_->adjustSize();
@@ -65,6 +68,14 @@ ConfirmDialog::ConfirmDialog(QWidget *window, const QString &title, QWidget *con
 void ConfirmDialog::dismiss() {
     hide();
     deleteLater();
+}
+
+QCoro::Task<> ConfirmDialog::closeAfter(QCoro::Task<> write) {
+    const QPointer<ConfirmDialog> self(this);
+    SaveInFlight inFlight(this, saving_);
+    co_await std::move(write);
+    if (self)
+        dismiss();
 }
 
 void ConfirmDialog::mousePressEvent(QMouseEvent *event) {

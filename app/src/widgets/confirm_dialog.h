@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <qcoro/qcorotask.h>
 
 class QFrame;
 
@@ -18,6 +19,9 @@ public:
     static ConfirmDialog *open(QWidget *over, const QString &title, QWidget *content, Action action);
 
     void dismiss();
+    // Follows `write`, the request "确定" started: "确定" is inert until it ends, the dialog closes
+    // when it succeeds and stays for another try when it fails.
+    QCoro::Task<> closeAfter(QCoro::Task<> write);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -31,4 +35,5 @@ private:
 
     QFrame *panel_;
     Action action_;
+    bool saving_ = false;  // a write of "确定" is out (SaveInFlight)
 };

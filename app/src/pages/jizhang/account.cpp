@@ -51,13 +51,6 @@ void showText(QLineEdit *edit, const QString &text) {
         edit->setText(text);
 }
 
-QCoro::Task<> deleteThenDismiss(JizhangAccountListState *state, QJsonValue id, QPointer<ConfirmDialog> dialog) {
-    // A failed delete leaves the dialog open.
-    co_await state->deleteAccount(std::move(id));
-    if (dialog)
-        dialog->dismiss();
-}
-
 }  // namespace
 
 JizhangAccountList::JizhangAccountList(QWidget *parent) : QWidget(parent), state_(new JizhangAccountListState(this)) {
@@ -254,7 +247,7 @@ void JizhangAccountList::confirmDelete(qsizetype index) {
                         [state = QPointer(state_), id](ConfirmDialog &dialog) {
                             // The dialog covers the window and may outlive this screen.
                             if (state)
-                                deleteThenDismiss(state, id, &dialog);
+                                dialog.closeAfter(state->deleteAccount(id));
                         });
 }
 

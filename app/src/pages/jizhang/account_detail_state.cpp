@@ -7,6 +7,7 @@
 #include "registry.h"
 #include "service/eastmoney_api.h"
 #include "service/http_service.h"
+#include "service/request_failed.h"
 #include "utils/guarded.h"
 #include "utils/show_toast.h"
 #include "utils/utils.h"
@@ -34,12 +35,23 @@ JizhangAccountDetailState::JizhangAccountDetailState(QString accountId, QObject 
 void JizhangAccountDetailState::_loadData() { _loadAccountInfo({}); }
 
 QCoro::Task<> JizhangAccountDetailState::_loadAccountInfo(QString currency) {
+    const quint64 load = ++summaryLoads_;
     // Without a currency the backend wants the key alone ("?currency"): a null value sends no "=".
     const QVariantMap query{{QStringLiteral("currency"), currency.isEmpty() ? QVariant() : QVariant(currency)}};
     const QString path = QStringLiteral("/jizhang/accounts/get/") + accountId_;
-    QJsonObject reply = (co_await guarded(this, [&] { return http().get(path, query); })).toObject();
-    if (currency.isEmpty())
-        currency_ = reply.value(QStringLiteral("init_currency")).toString();
+    QJsonObject reply;
+    try {
+        reply = (co_await guarded(this, [&] { return http().get(path, query); })).toObject();
+    } catch (const RequestFailed &) {
+        // The dropdown still shows the currency asked for: it goes back to the one of the figures shown.
+        if (load == summaryLoads_)
+            Q_EMIT changed();
+        throw;
+    }
+    if (load != summaryLoads_)
+        co_return;  // a later load's figures are the ones to show
+    // The figures' own currency, as the backend computed them.
+    currency_ = reply.value(QStringLiteral("currency")).toString();
     assetsTotal_ = zhishu::valueText(reply.value(QStringLiteral("total")));
     for (const QLatin1String figure : receivedFigures)
         reply.insert(backKey(figure), reply.value(figure));
@@ -55,10 +67,7 @@ void JizhangAccountDetailState::switchAccountMoney() {
     Q_EMIT changed();
 }
 
-void JizhangAccountDetailState::chooseCurrency(const QString &code) {
-    currency_ = code;
-    _loadAccountInfo(code);
-}
+void JizhangAccountDetailState::chooseCurrency(const QString &code) { _loadAccountInfo(code); }
 
 void JizhangAccountDetailState::toggleEye() {
     eyeShown_ = !eyeShown_;
@@ -67,17 +76,35 @@ void JizhangAccountDetailState::toggleEye() {
 
 QCoro::Task<> JizhangAccountDetailState::updatePrices() {
     updating_ = true;
+    progress_ = 0.0;
     Q_EMIT changed();
-    QJsonArray records = (co_await guarded(this, [this] {
-                             return http().get(QStringLiteral("/jizhang/assets/all_secids/") + accountId_);
-                         })).toArray();
-    if (records.isEmpty()) {
-        progress_ = 1.0;
+    bool stored = false;
+    try {
+        stored = co_await storeLatestPrices();
+    } catch (const RequestFailed &) {
+        // Its toast is shown; the button comes back for another try.
         updating_ = false;
+        Q_EMIT changed();
+        throw;
+    }
+    updating_ = false;
+    if (!stored) {
+        progress_ = 1.0;
         showToastForAllPlatform(QStringLiteral("该账户无金融类资产"), 2);
         Q_EMIT changed();
         co_return;
     }
+    showToastForAllPlatform(QStringLiteral("更新金融类资产实时价格完成"), 2);
+    Q_EMIT changed();
+    co_await _loadAccountInfo(currency_);
+}
+
+QCoro::Task<bool> JizhangAccountDetailState::storeLatestPrices() {
+    QJsonArray records = (co_await guarded(this, [this] {
+                             return http().get(QStringLiteral("/jizhang/assets/all_secids/") + accountId_);
+                         })).toArray();
+    if (records.isEmpty())
+        co_return false;
     // One security at a time: the market-data service is never asked in parallel.
     for (qsizetype i = 0; i < records.size(); ++i) {
         QJsonObject record = records.at(i).toObject();
@@ -91,10 +118,7 @@ QCoro::Task<> JizhangAccountDetailState::updatePrices() {
     co_await guarded(this, [&] {
         return http().post(QStringLiteral("/jizhang/assets/update_all_price/") + accountId_, records);
     });
-    updating_ = false;
-    showToastForAllPlatform(QStringLiteral("更新金融类资产实时价格完成"), 2);
-    Q_EMIT changed();
-    co_await _loadAccountInfo(currency_);
+    co_return true;
 }
 
 void JizhangAccountDetailState::refreshAll() {

@@ -30,10 +30,11 @@ public:
     QCoro::Task<> _loadAccountInfo(QString currency);
     // Shows the received figures, or the mask while the eye is closed.
     void switchAccountMoney();
-    // The dropdown's choice: the figures in that currency.
+    // The dropdown's choice: the figures in that currency, once they come.
     void chooseCurrency(const QString &code);
     void toggleEye();
-    // Prices every financial asset from the market data, one security at a time, and stores them.
+    // Prices every financial asset from the market data, one security at a time, and stores them;
+    // a failed request ends it with the button back, for another try.
     QCoro::Task<> updatePrices();
     // Pull-down refresh, and the return from asset management: the summary again, in the base
     // currency; the eye stays as it is.
@@ -48,6 +49,7 @@ public:
     // A shown figure of the summary ("jzc", "total", "zfz", "fzl", "yk"): "0" while absent.
     [[nodiscard]] QString shown(const QString &key) const;
     [[nodiscard]] bool eyeShown() const { return eyeShown_; }
+    // The currency of the figures shown, as their reply names it.
     [[nodiscard]] const QString &currency() const { return currency_; }
     // Whether the account holds anything: the last received total, read as a number, above 0.
     [[nodiscard]] bool hasAssets() const;
@@ -61,10 +63,14 @@ Q_SIGNALS:
     void refreshEnded();
 
 private:
+    // The prices looked up and stored; false when the account holds no financial assets.
+    QCoro::Task<bool> storeLatestPrices();
+
     QString accountId_;
     QJsonObject summary_;
     bool eyeShown_ = true;
     QString currency_ = QStringLiteral("CNY");
+    quint64 summaryLoads_ = 0;  // only the latest summary request's reply is shown
     QString assetsTotal_ = QStringLiteral("0");
     QString drawerMode_ = transferDrawer;
     bool updating_ = false;

@@ -45,12 +45,9 @@ QCoro::Task<> MyHoldViewState::_loadAssetsData() {
 }
 
 QCoro::Task<> MyHoldViewState::refreshPrice(bool first) {
-    if (!inTradeTime()) {
-        refreshHangqingTimer_.stop();
-        if (!first)
-            co_return;
-    }
-    if (holdings_.isEmpty())
+    // The timer runs while the view is open, so that a view left open into the next session
+    // refreshes again; its ticks outside trading time send nothing.
+    if ((!first && !inTradeTime()) || holdings_.isEmpty())
         co_return;
     QStringList secids;
     for (const QJsonObject &holding : std::as_const(holdings_))

@@ -7,7 +7,8 @@
 #include <qcoro/qcorotask.h>
 
 // The financial assets of all the user's accounts with the day's change of each (`zdf`, from the
-// quotes' `f3`), refreshed every 5 seconds while the market trades and sorted by that change.
+// quotes' `f3`), refreshed every 5 seconds whenever the market trades while the view is open, and
+// sorted by that change.
 // A holding no quote has matched yet sorts as the 0 % it shows.
 class MyHoldViewState : public QObject {
     Q_OBJECT
@@ -19,8 +20,8 @@ public:
     // What opening the view does: the holdings, then the refresh timer.
     void open();
     QCoro::Task<> _loadAssetsData();
-    // The quotes of all holdings in one request. Outside trading time it stops the timer, and only
-    // the first call goes on to ask.
+    // The quotes of all holdings in one request: the first call asks at any time, the timer's
+    // ticks only while the market trades.
     QCoro::Task<> refreshPrice(bool first);
     void _sort();
     void toggleOrder();

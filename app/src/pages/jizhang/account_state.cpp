@@ -9,6 +9,7 @@
 #include "service/http_service.h"
 #include "utils/clock.h"
 #include "utils/guarded.h"
+#include "utils/save_in_flight.h"
 #include "utils/show_toast.h"
 
 namespace {
@@ -129,6 +130,8 @@ void JizhangAccountListState::setDate(QDate date) {
 }
 
 QCoro::Task<> JizhangAccountListState::doSave() {
+    if (saving_)
+        co_return;
     nameMessage_ = nameError(form_.name);
     amountMessage_ = amountError(form_.amount);
     Q_EMIT formChanged();
@@ -149,6 +152,7 @@ QCoro::Task<> JizhangAccountListState::doSave() {
                            {QStringLiteral("init_amount_date"), form_.date},
                            {QStringLiteral("init_currency"), form_.currency},
                            {QStringLiteral("mark"), form_.remark}};
+    const SaveInFlight inFlight(this, saving_);
     co_await guarded(this, [&] { return Registry::find<HttpService>().post(path, body); });
     resetForm();
     Q_EMIT saved();

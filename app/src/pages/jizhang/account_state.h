@@ -80,4 +80,5 @@ private:
     Form form_;
     QString nameMessage_;
     QString amountMessage_;
+    bool saving_ = false;  // the form's save is out (SaveInFlight)
 };

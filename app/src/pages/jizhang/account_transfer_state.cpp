@@ -7,6 +7,7 @@
 #include "service/http_service.h"
 #include "utils/clock.h"
 #include "utils/guarded.h"
+#include "utils/save_in_flight.h"
 #include "utils/show_toast.h"
 #include "utils/string_extensions.h"
 
@@ -38,6 +39,8 @@ std::optional<QString> ZichanAccountTrasferState::validatePrice(const QString &a
 }
 
 QCoro::Task<> ZichanAccountTrasferState::save() {
+    if (saving_)
+        co_return;
     if (const std::optional<QString> refusal = validatePrice(amount_)) {
         Q_EMIT amountRefused(*refusal);
         co_return;
@@ -56,6 +59,7 @@ QCoro::Task<> ZichanAccountTrasferState::save() {
                                {QStringLiteral("change_type"), direction_ + 1},
                                {QStringLiteral("currency"), currency_},
                                {QStringLiteral("amount"), amount_}};
+    const SaveInFlight inFlight(this, saving_);
     co_await guarded(this, [&] { return http().post(QStringLiteral("/jizhang/transfer/add"), transfer); });
     resetForm();
     showToastForAllPlatform(QStringLiteral("保存成功!"), 1);
@@ -93,6 +97,9 @@ QCoro::Task<> ZichanAccountTrasferState::load_more() {
 }
 
 QCoro::Task<> ZichanAccountTrasferState::removeItem(qint64 id) {
+    if (saving_)
+        co_return;
+    const SaveInFlight inFlight(this, saving_);
     co_await guarded(this, [&] { return http().post(QStringLiteral("/jizhang/transfer/del"), QJsonArray{id}); });
     co_await _loadListPage(0);
 }

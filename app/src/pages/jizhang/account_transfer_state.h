@@ -71,4 +71,5 @@ private:
     QString endDate_;
     QJsonArray records_;
     bool hasNext_ = false;
+    bool saving_ = false;  // a save or a delete is out (SaveInFlight)
 };

@@ -7,6 +7,7 @@
 #include "service/eastmoney_api.h"
 #include "service/http_service.h"
 #include "utils/guarded.h"
+#include "utils/save_in_flight.h"
 #include "utils/show_toast.h"
 
 #include <cmath>
@@ -118,13 +119,14 @@ QJsonObject AssetAddFormState::creationRecord() const {
 }
 
 QCoro::Task<> AssetAddFormState::add() {
-    if (check().any())
+    if (saving_ || check().any())
         co_return;
     if (name_.isEmpty()) {
         showToastForAllPlatform(QStringLiteral("资产名称不能为空"), 2);
         co_return;
     }
     const QJsonObject record = creationRecord();
+    const SaveInFlight inFlight(this, saving_);
     co_await guarded(this, [&] {
         return Registry::find<HttpService>().post(QStringLiteral("/jizhang/assets/add"), record);
     });

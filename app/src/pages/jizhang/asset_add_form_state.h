@@ -77,4 +77,5 @@ private:
     QJsonObject picked_;
     QList<qint64> tagIds_;
     quint64 picks_ = 0;  // counts the picks and the resets: a look-up is used only while it is the latest
+    bool saving_ = false;  // the add is out (SaveInFlight)
 };

@@ -381,9 +381,8 @@ void JizhangAssetManage::confirmBatchDelete() {
     const QList<qint64> ids = state_->getSelectedId();
     if (ids.isEmpty())
         return;
-    ConfirmDialog *dialog = ConfirmDialog::open(this, QStringLiteral("删除确认"), QStringLiteral("是否确认删除?"),
-                                                [this, ids](ConfirmDialog &) { state_->removBatcheBiaodi(ids); });
-    connect(state_, &JizhangAssetManageState::deleted, dialog, &ConfirmDialog::dismiss);
+    ConfirmDialog::open(this, QStringLiteral("删除确认"), QStringLiteral("是否确认删除?"),
+                        [this, ids](ConfirmDialog &dialog) { dialog.closeAfter(state_->removBatcheBiaodi(ids)); });
 }
 
 void JizhangAssetManage::openDrawer(const QString &mode) {

@@ -9,6 +9,7 @@
 #include "registry.h"
 #include "service/http_service.h"
 #include "utils/guarded.h"
+#include "utils/save_in_flight.h"
 #include "utils/show_toast.h"
 #include "utils/string_extensions.h"
 
@@ -234,7 +235,7 @@ JizhangAssetManageState::EditEntry &JizhangAssetManageState::entryOf(qint64 asse
 }
 
 QCoro::Task<> JizhangAssetManageState::saveAll() {
-    if (assets_.isEmpty())
+    if (saving_ || assets_.isEmpty())
         co_return;
     QList<SaveEntry> entries;
     for (const QJsonObject &asset : assets_) {
@@ -250,6 +251,7 @@ QCoro::Task<> JizhangAssetManageState::saveAll() {
         }
         body.append(QJsonObject{{idKey, entry.id}, {QStringLiteral("num"), entry.num}, {QStringLiteral("price"), entry.price}});
     }
+    const SaveInFlight inFlight(this, saving_);
     co_await guarded(this, [&] { return http().post(QStringLiteral("/jizhang/assets/save_all/") + accountId_, body); });
     showToastForAllPlatform(QStringLiteral("保存成功!"), 1);
     resetAssetList();
@@ -257,6 +259,9 @@ QCoro::Task<> JizhangAssetManageState::saveAll() {
 }
 
 QCoro::Task<> JizhangAssetManageState::removeBiaodi(qint64 assetId) {
+    if (saving_)
+        co_return;
+    const SaveInFlight inFlight(this, saving_);
     co_await guarded(this, [&] {
         return http().post(QStringLiteral("/jizhang/assets/del/") + accountId_, QJsonArray{assetId});
     });
@@ -271,11 +276,13 @@ QCoro::Task<> JizhangAssetManageState::removBatcheBiaodi(QList<qint64> ids) {
     showToastForAllPlatform(QStringLiteral("删除成功"), 1);
     resetAssetList();
     markChanged();
-    Q_EMIT deleted();
 }
 
 QCoro::Task<> JizhangAssetManageState::removeTag(qint64 assetId, qint64 tagId) {
+    if (saving_)
+        co_return;
     const QString path = QStringLiteral("/jizhang/assets/remove_tag/%1/%2/%3").arg(accountId_).arg(assetId).arg(tagId);
+    const SaveInFlight inFlight(this, saving_);
     co_await guarded(this, [&] { return http().post(path, QJsonArray{assetId}); });
     resetAssetList();
     markChanged();
@@ -308,6 +315,8 @@ QCoro::Task<> JizhangAssetManageState::_loadAssetAddedTags(qint64 assetId) {
 }
 
 QCoro::Task<> JizhangAssetManageState::batchAddTags(QList<qint64> chosen) {
+    if (saving_)
+        co_return;
     if (chosen.isEmpty()) {
         showToastForAllPlatform(QStringLiteral("请至少选择一个标签"), 1);
         co_return;
@@ -318,6 +327,7 @@ QCoro::Task<> JizhangAssetManageState::batchAddTags(QList<qint64> chosen) {
     const QJsonObject body{{QStringLiteral("account_id"), accountId_},
                            {QStringLiteral("asset_ids"), idArray(assets)},
                            {QStringLiteral("tag_ids"), idArray(chosen)}};
+    const SaveInFlight inFlight(this, saving_);
     co_await guarded(this, [&] { return http().post(QStringLiteral("/jizhang/assets/add_tags"), body); });
     markChanged();
     showToastForAllPlatform(QStringLiteral("添加成功"), 1);

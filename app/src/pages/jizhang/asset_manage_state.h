@@ -70,7 +70,7 @@ public:
     // Every listed asset's quantity and price, checked in order; sent only when all pass.
     QCoro::Task<> saveAll();
     QCoro::Task<> removeBiaodi(qint64 assetId);
-    // The ticked assets, once confirmed; `deleted` follows success.
+    // The ticked assets, once confirmed in the dialog that follows the request.
     QCoro::Task<> removBatcheBiaodi(QList<qint64> ids);
     QCoro::Task<> removeTag(qint64 assetId, qint64 tagId);
     // Drawer mode and chosen tags for tagging the ticked assets; false with nothing ticked.
@@ -95,7 +95,6 @@ Q_SIGNALS:
     void childTagsChanged();
     void assetsChanged();
     void selectionChanged();
-    void deleted();
     void tagsAdded();
 
 private:
@@ -115,4 +114,5 @@ private:
     quint64 listLoads_ = 0;
     quint64 taggingOpenings_ = 0;
     bool changed_ = false;
+    bool saving_ = false;  // a write of the bar, a long press or the tag drawer is out (SaveInFlight)
 };

@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -254,7 +253,7 @@ void TagManage::openNameDialog(const QString &title, const QString &name,
                 showToastForAllPlatform(QStringLiteral("标签名不能为空"), 1);
                 return;
             }
-            finish(&dialog, send(edit->text()));
+            finish(dialog, send(edit->text()));
         });
     dialog->setObjectName(QStringLiteral("tagDialog"));
     field.edit->setFocus();
@@ -262,13 +261,11 @@ void TagManage::openNameDialog(const QString &title, const QString &name,
 
 void TagManage::openDeleteDialog(qint64 id) {
     ConfirmDialog *dialog = ConfirmDialog::open(this, QStringLiteral("删除确认"), QStringLiteral("是否确认删除?"),
-                                                [this, id](ConfirmDialog &dialog) { finish(&dialog, state_->remove(id)); });
+                                                [this, id](ConfirmDialog &dialog) { finish(dialog, state_->remove(id)); });
     dialog->setObjectName(QStringLiteral("tagDialog"));
 }
 
-QCoro::Task<> TagManage::finish(QPointer<ConfirmDialog> dialog, QCoro::Task<> request) {
-    co_await std::move(request);
-    if (dialog)
-        dialog->dismiss();
+QCoro::Task<> TagManage::finish(ConfirmDialog &dialog, QCoro::Task<> request) {
+    co_await dialog.closeAfter(std::move(request));
     co_await state_->_loadTags();
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QJsonObject>
-#include <QPointer>
 #include <QSet>
 #include <QWidget>
 #include <functional>
@@ -32,7 +31,7 @@ private:
     void openNameDialog(const QString &title, const QString &name, std::function<QCoro::Task<>(QString)> send);
     void openDeleteDialog(qint64 id);
     // Closes the dialog and fetches the tree once `request` succeeded; a refusal leaves both.
-    QCoro::Task<> finish(QPointer<ConfirmDialog> dialog, QCoro::Task<> request);
+    QCoro::Task<> finish(ConfirmDialog &dialog, QCoro::Task<> request);
 
     TagManageState *state_;
     QWidget *body_;
