@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QHash>
 #include <QList>
 #include <QPointF>
+#include <QRectF>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -15,7 +17,8 @@ struct RingSlice {
 };
 
 // A ring of sections sized by their values, with gaps between them and labels outside at
-// alternating distances so that neighbours do not overlap. Colours come from the chart palette
+// alternating distances so that neighbours do not overlap; a label that would still cover an
+// earlier one (small sections side by side) moves outward along its section's middle until clear. Colours come from the chart palette
 // by position, random ones beyond it. A section of size 0 is not drawn, but still takes its
 // position (and so its colour and label distance).
 class RingChart : public QWidget {
@@ -40,6 +43,7 @@ public:
         double startDegrees;  // clockwise from three o'clock
         double spanDegrees;
         QPointF labelCentre;  // relative to the ring's centre
+        QRectF labelBox;      // where the label is drawn, relative to the ring's centre
     };
 
     explicit RingChart(const Shape &shape, QWidget *parent = nullptr);
@@ -52,6 +56,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    [[nodiscard]] QFont labelFont() const;
+
     struct Angles {
         double start;
         double span;
