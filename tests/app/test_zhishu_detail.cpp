@@ -128,11 +128,12 @@ private Q_SLOTS:
     }
 
     // Fourteen sections: palette colours and alternating label distances for the first twelve,
-    // then the near distance and random opaque colours.
+    // then the near distance and random opaque colours. Long names below 5 carry no label, so
+    // that no label moves aside for another.
     void pieSectionsAlternateTheirLabels() {
         QList<Industry> many;
         for (int k = 0; k < 14; ++k)
-            many.append({u"行业%1"_s.arg(k), 20.0 - k});
+            many.append({u"有色金属行业%1"_s.arg(k), 4.9 - 0.1 * k});
         IndustryPie pie;
         pie.setIndustries(many);
         const auto &sections = pie.sections();
