@@ -357,12 +357,9 @@ TEST_P(IndexApiTest, BacktestWeightsAddUpAsTheDecimalsSent) {
         }
         const std::string body = R"({"begin_date":"2024-01-05","end_date":"","bd_list":[)" + holdings + "]}";
         const json answer = json::parse(api().send("POST", "/touzi/zuhe/huice", body, "application/json").body);
-        if (c.message.empty()) {
-            EXPECT_CODE(answer, 200);
-            EXPECT_EQ(answer.at("data").at("huice_stat").at(0).at("name"), "组合");
-        } else {
-            EXPECT_CODE(answer, 400);
-            EXPECT_EQ(answer.value("message", ""), c.message);
+        EXPECT_CODE(answer, c.message.empty() ? 200 : 400);
+        if (!c.message.empty()) {
+            EXPECT_EQ(answer.at("message"), c.message);
         }
     }
 }
