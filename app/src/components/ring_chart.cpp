@@ -87,7 +87,7 @@ void RingChart::setSlices(const QList<RingSlice> &slices) {
         const double factor = k < palette.size() && k % 2 == 1 ? shape_.farLabel : shape_.nearLabel;
         double distance = shape_.holeRadius + shape_.thickness * factor;
         QRectF box = labelBoxAt(metrics, slices[k].label, onCircle(distance, middle));
-        if (!slices[k].label.isEmpty()) {
+        if (shape_.labelsApart && !slices[k].label.isEmpty()) {
             const auto covers = [&box](const QRectF &other) { return other.intersects(box); };
             while (std::any_of(placed.cbegin(), placed.cend(), covers)) {
                 distance += labelStep;

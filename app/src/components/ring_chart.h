@@ -17,8 +17,7 @@ struct RingSlice {
 };
 
 // A ring of sections sized by their values, with gaps between them and labels outside at
-// alternating distances so that neighbours do not overlap; a label that would still cover an
-// earlier one (small sections side by side) moves outward along its section's middle until clear. Colours come from the chart palette
+// alternating distances so that neighbours do not overlap. Colours come from the chart palette
 // by position, random ones beyond it. A section of size 0 is not drawn, but still takes its
 // position (and so its colour and label distance).
 class RingChart : public QWidget {
@@ -33,6 +32,9 @@ public:
         double nearLabel = 1.5;
         double farLabel = 2.0;
         bool edges = false;  // a thin black edge round each section
+        // A label that would still cover an earlier one (small sections side by side) moves
+        // outward along its section's middle until it is clear.
+        bool labelsApart = false;
         int animationMs = 0;  // a change moves the sections there over this long, linearly
     };
 
