@@ -1,3 +1,4 @@
+#include <QBuffer>
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
@@ -5,6 +6,8 @@
 #include <QtTest>
 
 #include "controller/userinfo_ctl.h"
+#include "demo_login.h"
+#include "pages/uc/avatar.h"
 #include "pages/uc/avatar_change.h"
 #include "pages/uc/crop_image.h"
 #include "test_zhishu_support.h"
@@ -45,6 +48,29 @@ QImage uploadedImage(const QByteArray &body) {
     return start < 0 || end < start ? QImage() : QImage::fromData(body.mid(start, end - start), "PNG");
 }
 
+// A camera's photo: smooth light and shade with a grain no PNG packs away.
+QImage photo(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    quint32 grain = 12345;
+    for (int y = 0; y < height; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            grain = grain * 1664525u + 1013904223u;
+            const int noise = int(grain >> 27);  // 0..31
+            line[x] = qRgb((x * 200 / width) + noise, (y * 200 / height) + noise, 120 + noise);
+        }
+    }
+    return image;
+}
+
+QByteArray png(const QImage &image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
 }  // namespace
 
 class TestAvatarCrop : public QObject {
@@ -55,6 +81,9 @@ private Q_SLOTS:
         bench_ = std::make_unique<ZhishuTestBench>(responder_->baseUrl());
     }
     void cleanup() {
+        Avatar::setImageHostForTesting({});
+        if (const ImageChooser *chooser = Registry::tryFind<ImageChooser>())
+            Registry::remove(*chooser);
         bench_.reset();
         responder_.reset();
     }
@@ -97,10 +126,12 @@ private Q_SLOTS:
         drag(&area, at({990, 790}), QPointF(-890, -690) * scale);
         QCOMPARE(area.frame(), QRect(100, 100, 900, 700));
 
-        const QImage cut = QImage::fromData(page->croppedPng(), "PNG");
+        const QImage cut = area.cropped();
         QCOMPARE(cut.size(), QSize(900, 700));
         QCOMPARE(positionOf(cut.pixel(0, 0)), QPoint(100, 100));
         QCOMPARE(positionOf(cut.pixel(899, 699)), QPoint(999, 799));
+        // What is sent is that cut scaled down to at most 512 a side, keeping its shape.
+        QCOMPARE(QImage::fromData(page->croppedPng(), "PNG").size(), QSize(512, 398));
     }
 
     // "确认" sends the cut as PNG, once however often it is tapped, reloads the user and closes
@@ -191,6 +222,56 @@ private Q_SLOTS:
             QCOMPARE(bench_->navigator().topPage(), before);
         QTest::qWait(50);
         QVERIFY(responder_->requests.isEmpty());
+    }
+
+    // A photo of 8000 × 6000 is read at 4096 × 3072; a cut of nearly all of it goes to the real
+    // server at 512 a side, is taken, and is drawn from the image host.
+    void aPhotosCutUploadsToTheServer() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"photo.jpg"_s);
+        QVERIFY(photo(8000, 6000).save(path, "JPEG", 90));
+        TestServices services;
+        logInDemoUser(services);
+        Registry::put(std::make_unique<ImageChooser>(ImageChooser{[path](QWidget *) { return path; }}));
+        startAvatarChange(bench_->navigator().topPage());
+        auto *page = qobject_cast<CropImage *>(bench_->navigator().topPage());
+        QVERIFY(page);
+        CropArea &area = page->area();
+        QCOMPARE(area.imageSize(), QSize(4096, 3072));
+        QVERIFY(QTest::qWaitForWindowExposed(bench_->window()));
+        const qreal scale = area.imageArea().width() / 4096;
+        const QPointF corner = area.imageArea().topLeft() + QPointF(500, 500) * scale;
+        drag(&area, corner, QPointF(4000, 3000) * scale);  // past the image's corner
+        QCOMPARE(area.frame(), QRect(200, 200, 3896, 2872));
+
+        auto &users = Registry::find<UserInfoController>();
+        const QString before = users.user().avatar;
+        QTest::mouseClick(page->findChild<QPushButton *>(u"cropConfirm"_s), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(users.user().avatar != before, 30000);
+        QVERIFY2(bench_->toasts().isEmpty(), qPrintable(bench_->toasts().join(u'|')));
+        QCOMPARE(bench_->navigator().depth(), 1);
+
+        Avatar::setImageHostForTesting(QString::fromStdString(services.server().baseUrl()));
+        Avatar avatar(users.user().avatar, 60, 60);
+        QSignalSpy loaded(&avatar, &Avatar::loaded);
+        QVERIFY(loaded.wait(10000));
+        QCOMPARE(avatar.image().size(), QSize(512, 377));
+    }
+
+    // The image host's file is drawn only up to 4096 pixels a side; a larger one is not decoded.
+    void avatarsLargerThanTheLimitAreNotDecoded_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("decoded");
+        QTest::newRow("4096 wide") << png(QImage(4096, 2, QImage::Format_RGB32)) << QSize(4096, 2);
+        QTest::newRow("4096 high") << png(QImage(2, 4096, QImage::Format_RGB32)) << QSize(2, 4096);
+        QTest::newRow("4097 wide") << png(QImage(4097, 2, QImage::Format_RGB32)) << QSize();
+        QTest::newRow("4097 high") << png(QImage(2, 4097, QImage::Format_RGB32)) << QSize();
+        QTest::newRow("no image") << QByteArray("<html>") << QSize();
+    }
+    void avatarsLargerThanTheLimitAreNotDecoded() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, decoded);
+        QCOMPARE(Avatar::decode(bytes).size(), decoded.isValid() ? decoded : QSize(0, 0));
     }
 
 private:

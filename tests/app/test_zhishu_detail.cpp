@@ -128,11 +128,12 @@ private Q_SLOTS:
     }
 
     // Fourteen sections: palette colours and alternating label distances for the first twelve,
-    // then the near distance and random opaque colours.
+    // then the near distance and random opaque colours. Long names below 5 carry no label, so
+    // that no label moves aside for another.
     void pieSectionsAlternateTheirLabels() {
         QList<Industry> many;
         for (int k = 0; k < 14; ++k)
-            many.append({u"行业%1"_s.arg(k), 20.0 - k});
+            many.append({u"有色金属行业%1"_s.arg(k), 4.9 - 0.1 * k});
         IndustryPie pie;
         pie.setIndustries(many);
         const auto &sections = pie.sections();
@@ -153,6 +154,32 @@ private Q_SLOTS:
         const QColor thirteenth = sections[12].color;
         pie.setIndustries(many);
         QCOMPARE(pie.sections()[12].color, thirteenth);
+    }
+
+    // Small sections side by side, as in the CSI 300's mix: labels that would cover earlier ones
+    // move outward until no two boxes meet; labels clear of the others keep the label radii.
+    void smallNeighboursLabelsDoNotOverlap() {
+        const QList<Industry> mix{{u"房地产"_s, 19.2},  {u"煤炭"_s, 16.8},     {u"传媒"_s, 13.3},     {u"计算机"_s, 12.9},
+                                  {u"交通运输"_s, 8.2}, {u"石油石化"_s, 6.9},  {u"医药生物"_s, 5.7},  {u"基础化工"_s, 5.5},
+                                  {u"银行"_s, 3.9},     {u"机械设备"_s, 3.9},  {u"电力设备"_s, 3.7}};
+        IndustryPie pie;
+        pie.setIndustries(mix);
+        const auto &sections = pie.sections();
+        QCOMPARE(sections.size(), mix.size());
+        int moved = 0;
+        for (qsizetype k = 0; k < sections.size(); ++k) {
+            QVERIFY(!sections[k].labelBox.isEmpty());
+            for (qsizetype j = 0; j < k; ++j)
+                QVERIFY2(!sections[k].labelBox.intersects(sections[j].labelBox),
+                         qPrintable(sections[j].label + u" / "_s + sections[k].label));
+            const double distance = std::hypot(sections[k].labelCentre.x(), sections[k].labelCentre.y());
+            const double radius = 60 + 40 * (k % 2 == 1 ? 2.1 : 1.5);
+            QVERIFY2(distance > radius - 1e-6, qPrintable(sections[k].label));
+            if (k < 4)
+                QVERIFY2(std::abs(distance - radius) < 1e-6, qPrintable(sections[k].label));
+            moved += distance > radius + 1e-6 ? 1 : 0;
+        }
+        QVERIFY(moved > 0);  // the case has labels that collide
     }
 
     void fundsTableHeight_data() {
@@ -238,6 +265,23 @@ private Q_SLOTS:
         QTRY_COMPARE(chart->state().colums(), QStringList({u"新"_s, u"另"_s}));
         QCOMPARE(responder_->requests.last().target,
                  QByteArray("/api/touzi/zhishu/get_shouyili/7?begin_date=2024-01-01&end_date=2024-03-15"));
+    }
+
+    // A range pressed before the detail has come waits for it: nothing goes out without the
+    // index's bdid, and the range is loaded once the detail names it.
+    void aRangeBeforeTheDetailWaitsForIt() {
+        responder_->replyEnvelopeFor(detailPath, envelope(indexDetail()));
+        responder_->replyEnvelopeFor("/api/touzi/zhishu/get_shouyili/7", envelope(shouyiData({u"新"_s, u"另"_s})));
+        responder_->answerAfter(200);
+        auto *page = new ZhishuDetailPage(u"000300"_s, u"zz"_s);
+        bench_->navigator().push(page);
+        auto *chart = page->findChild<ShouyiChart *>();
+        chart->rangeButtons()->pressed(chart->state().labels().indexOf(u"今年"_s));
+        QTRY_COMPARE(chart->state().colums(), QStringList({u"新"_s, u"另"_s}));
+        QList<QByteArray> targets;
+        for (const TestResponder::Request &request : std::as_const(responder_->requests))
+            targets << request.target;
+        QCOMPARE(targets, QList<QByteArray>({detailPath, "/api/touzi/zhishu/get_shouyili/7?begin_date=2024-01-01&end_date=2024-03-15"}));
     }
 
     void aFailedOrEmptyDetailLeavesEmptySections_data() {

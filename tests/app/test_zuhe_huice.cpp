@@ -104,10 +104,32 @@ private Q_SLOTS:
         QCOMPARE(ZuHeHuiCeState::validateZuheItemWeight(text), message);
     }
 
-    void weightText() {
-        QCOMPARE(ZuHeHuiCeState::weightText(10), u"10.0"_s);
-        QCOMPARE(ZuHeHuiCeState::weightText(12.5), u"12.5"_s);
-        QCOMPARE(ZuHeHuiCeState::weightText(100), u"100.0"_s);
+    // Weights that make exactly 100 in decimal pass the total rule as they are added and the sum
+    // check of "确认", and go out as the numbers typed; the entry offers 100 minus the sum, rounded.
+    void weightsAreAddedUpExactly_data() {
+        QTest::addColumn<QStringList>("weights");
+        QTest::addColumn<QStringList>("entries");  // the entry after each add
+        QTest::newRow("64.4 + 35.6") << QStringList{u"64.4"_s, u"35.6"_s} << QStringList{u"36"_s, u"0"_s};
+        QTest::newRow("79.4 + 12.2 + 8.4") << QStringList{u"79.4"_s, u"12.2"_s, u"8.4"_s}
+                                          << QStringList{u"21"_s, u"8"_s, u"0"_s};
+    }
+    void weightsAreAddedUpExactly() {
+        QFETCH(QStringList, weights);
+        QFETCH(QStringList, entries);
+        const Screen screen = open();
+        QByteArray sentList;
+        for (int i = 0; i < weights.size(); ++i) {
+            screen.add(i, weights[i]);
+            QCOMPARE(screen.entryError(), QString());
+            QCOMPARE(screen.find<QLineEdit>(u"itemWeight%1"_s.arg(i))->text(), weights[i]);
+            QCOMPARE(screen.entry(), entries[i]);
+            sentList += (i ? "," : "") + u"{\"bdid\":%1,\"weight\":%2}"_s.arg(11 + i).arg(weights[i]).toUtf8();
+        }
+        screen.confirm();
+        QTRY_COMPARE(responder_->count(huicePath), 1);
+        QVERIFY(bench_->toasts().isEmpty());
+        const QByteArray body = responder_->requestsTo(huicePath).first().body;
+        QVERIFY2(body.contains("\"bd_list\":[" + sentList + "]"), body.constData());
     }
 
     // The entry's checks, the selection and duplicates; adding sends nothing.

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -327,6 +328,40 @@ TEST_P(IndexApiTest, BacktestPutsThePortfolioFirstAndRefusesBadCompositions) {
     // Weights that add up to 100 only in decimal pass.
     EXPECT_CODE(api().post("/touzi/zuhe/huice", {{"bd_list", {holding(11, 33.3), holding(12, 33.3), holding(13, 33.4)}}}),
                 200);
+}
+
+// Weights are compared as the decimals the request spells: sums that are 100 in decimal pass
+// (in binary 79.4 + 12.2 + 8.4 is a hair above it), and a sum a billionth above 100 does not.
+TEST_P(IndexApiTest, BacktestWeightsAddUpAsTheDecimalsSent) {
+    importWithCloses();
+    struct Case {
+        const char* weights;  // as they stand in the body
+        std::string message;  // "" when the backtest is answered
+    };
+    const std::vector<Case> cases = {
+        {"64.4, 35.6", ""},
+        {"79.4, 12.2, 8.4", ""},
+        {"1E2", ""},
+        {"50.000000001, 50", "组合总比例超出100"},
+        {"79.4, 12.2, 8.400000001", "组合总比例超出100"},
+        {"100.000000001", "沪深300：比例必须在1-100之间"},
+        {"0.999999999", "沪深300：比例必须在1-100之间"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.weights);
+        std::string holdings;
+        std::istringstream weights(c.weights);
+        long long bdid = 11;
+        for (std::string weight; std::getline(weights >> std::ws, weight, ',');) {
+            holdings += (holdings.empty() ? "" : ",") + ("{\"bdid\":" + std::to_string(bdid++) + ",\"weight\":" + weight + "}");
+        }
+        const std::string body = R"({"begin_date":"2024-01-05","end_date":"","bd_list":[)" + holdings + "]}";
+        const json answer = json::parse(api().send("POST", "/touzi/zuhe/huice", body, "application/json").body);
+        EXPECT_CODE(answer, c.message.empty() ? 200 : 400);
+        if (!c.message.empty()) {
+            EXPECT_EQ(answer.at("message"), c.message);
+        }
+    }
 }
 
 TEST_P(IndexApiTest, ImportRefusesABadFileAndChangesNothing) {

@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <QRandomGenerator>
 #include <QtMath>
+#include <algorithm>
 #include <cmath>
 
 #include "components/chart_palette.h"
@@ -11,6 +12,7 @@
 namespace {
 
 constexpr int labelFontSize = 11;
+constexpr double labelStep = 2;  // how far a covering label moves outward at a time
 
 // Beyond the palette: red up to 199, green and blue up to 249, opaque.
 QColor randomSectionColor() {
@@ -43,6 +45,13 @@ QPainterPath sectionPath(const RingChart::Shape &shape, const QPointF &centre, d
     return path;
 }
 
+// The box a label is drawn in, centred on `centre`.
+QRectF labelBoxAt(const QFontMetrics &metrics, const QString &label, QPointF centre) {
+    QRectF box(QPointF(), QSizeF(metrics.horizontalAdvance(label) + 2, metrics.height()));
+    box.moveCenter(centre);
+    return box;
+}
+
 }  // namespace
 
 RingChart::RingChart(const Shape &shape, QWidget *parent) : QWidget(parent), shape_(shape) {
@@ -68,14 +77,26 @@ void RingChart::setSlices(const QList<RingSlice> &slices) {
     sections_.clear();
     double start = 0;
     const QList<QColor> &palette = chartPalette();
+    const QFontMetrics metrics(labelFont());
+    QList<QRectF> placed;
     for (qsizetype k = 0; k < slices.size(); ++k) {
         if (slices[k].value <= 0)
             continue;
         const double span = slices[k].value / total * 360.0;
+        const double middle = start + span / 2;
         const double factor = k < palette.size() && k % 2 == 1 ? shape_.farLabel : shape_.nearLabel;
-        const double distance = shape_.holeRadius + shape_.thickness * factor;
+        double distance = shape_.holeRadius + shape_.thickness * factor;
+        QRectF box = labelBoxAt(metrics, slices[k].label, onCircle(distance, middle));
+        if (shape_.labelsApart && !slices[k].label.isEmpty()) {
+            const auto covers = [&box](const QRectF &other) { return other.intersects(box); };
+            while (std::any_of(placed.cbegin(), placed.cend(), covers)) {
+                distance += labelStep;
+                box.moveCenter(onCircle(distance, middle));
+            }
+            placed.append(box);
+        }
         sections_.append({k, slices[k].label, k < palette.size() ? palette[k] : randomSectionColor(), start, span,
-                          onCircle(distance, start + span / 2)});
+                          onCircle(distance, middle), box});
         start += span;
     }
     if (shape_.animationMs > 0) {
@@ -105,16 +126,16 @@ void RingChart::paintEvent(QPaintEvent *) {
         p.setBrush(section.color);
         p.drawPath(sectionPath(shape_, centre, angles.start, angles.span));
     }
-    QFont font = p.font();
-    font.setPixelSize(labelFontSize);
-    p.setFont(font);
+    p.setFont(labelFont());
     p.setPen(palette().color(QPalette::WindowText));
-    const QFontMetrics metrics(font);
     for (const Section &section : sections_) {
-        if (section.label.isEmpty())
-            continue;
-        QRectF box(QPointF(), QSizeF(metrics.horizontalAdvance(section.label) + 2, metrics.height()));
-        box.moveCenter(centre + section.labelCentre);
-        p.drawText(box, Qt::AlignCenter, section.label);
+        if (!section.label.isEmpty())
+            p.drawText(section.labelBox.translated(centre), Qt::AlignCenter, section.label);
     }
+}
+
+QFont RingChart::labelFont() const {
+    QFont labels = font();
+    labels.setPixelSize(labelFontSize);
+    return labels;
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QHash>
 #include <QList>
 #include <QPointF>
+#include <QRectF>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -30,6 +32,9 @@ public:
         double nearLabel = 1.5;
         double farLabel = 2.0;
         bool edges = false;  // a thin black edge round each section
+        // A label that would still cover an earlier one (small sections side by side) moves
+        // outward along its section's middle until it is clear.
+        bool labelsApart = false;
         int animationMs = 0;  // a change moves the sections there over this long, linearly
     };
 
@@ -40,6 +45,7 @@ public:
         double startDegrees;  // clockwise from three o'clock
         double spanDegrees;
         QPointF labelCentre;  // relative to the ring's centre
+        QRectF labelBox;      // where the label is drawn, relative to the ring's centre
     };
 
     explicit RingChart(const Shape &shape, QWidget *parent = nullptr);
@@ -52,6 +58,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    [[nodiscard]] QFont labelFont() const;
+
     struct Angles {
         double start;
         double span;

@@ -66,10 +66,18 @@ QCoro::Task<> ZhishuDetailState::_loadData() {
     shouyiData_ = detail.value(QStringLiteral("syl_week")).toObject();
     Q_EMIT shouyiChanged();
     Q_EMIT changed();
+    if (const std::optional<std::pair<QString, QString>> range = std::exchange(pendingRange_, std::nullopt))
+        co_await loadShouyidata(range->first, range->second);
 }
 
 QCoro::Task<> ZhishuDetailState::loadShouyidata(QString begin, QString end) {
-    const QString path = QStringLiteral("/touzi/zhishu/get_shouyili/") + info_.value(QStringLiteral("bdid")).toVariant().toString();
+    const QString bdid = info_.value(QStringLiteral("bdid")).toVariant().toString();
+    if (bdid.isEmpty()) {
+        // The detail, which names the index's id, has not come: the range waits for it.
+        pendingRange_ = {begin, end};
+        co_return;
+    }
+    const QString path = QStringLiteral("/touzi/zhishu/get_shouyili/") + bdid;
     const QJsonValue reply = co_await guarded(this, [&] {
         return Registry::find<HttpService>().get(path, {{QStringLiteral("begin_date"), begin},
                                                         {QStringLiteral("end_date"), end}});

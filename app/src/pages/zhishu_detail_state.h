@@ -4,6 +4,8 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <optional>
+#include <utility>
 #include <qcoro/qcorotask.h>
 
 // One column of the detail's tables: heading, width (0: flexible), the key of its cell and the
@@ -34,9 +36,11 @@ public:
 
     // Sets the returns range to the last year; the page then starts _loadData.
     void open();
-    // The detail request; then funds ordered, industries decoded and kept, returns taken.
+    // The detail request; then funds ordered, industries decoded and kept, returns taken, and
+    // the range chosen while it was out loaded.
     QCoro::Task<> _loadData();
     // The returns request for a range ("" for an open end); the returns chart's range callback.
+    // Before the detail has named the index's bdid it sends nothing and keeps the range.
     QCoro::Task<> loadShouyidata(QString begin, QString end);
 
     // An industry's value: null is 0, a number stays, anything else is read from its text.
@@ -75,6 +79,7 @@ private:
     QList<QJsonObject> founds_;
     QList<Industry> industries_;
     QJsonObject shouyiData_;
+    std::optional<std::pair<QString, QString>> pendingRange_;  // begin and end
     int chengfenguSortColumn_ = 3;
     bool chengfenguAscending_ = false;
     int foundSortColumn_ = 2;

@@ -1,7 +1,8 @@
 #include "pages/zhishu_industry_pie.h"
 
 IndustryPie::IndustryPie(QWidget *parent)
-    : RingChart({.holeRadius = 60, .thickness = 40, .sectionGap = 5, .nearLabel = 1.5, .farLabel = 2.1, .edges = true},
+    : RingChart({.holeRadius = 60, .thickness = 40, .sectionGap = 5, .nearLabel = 1.5, .farLabel = 2.1, .edges = true,
+                 .labelsApart = true},
                 parent) {
     setObjectName(QStringLiteral("industryPie"));
 }

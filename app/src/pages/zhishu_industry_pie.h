@@ -6,7 +6,7 @@
 #include "pages/zhishu_detail_state.h"
 
 // The industry mix of an index as a ring: one section per industry, sized by its value, around a
-// hole of 60, each section edged.
+// hole of 60, each section edged; labels of small neighbouring sections are kept apart.
 class IndustryPie : public RingChart {
     Q_OBJECT
 public:

@@ -1,8 +1,6 @@
 #include "pages/zuhe_huice_state.h"
 
 #include <QJsonArray>
-#include <QRegularExpression>
-#include <cmath>
 
 #include "confi.h"
 #include "controller/shouyili_daterange_ctl.h"
@@ -10,24 +8,15 @@
 #include "registry.h"
 #include "service/http_service.h"
 #include "utils/clock.h"
+#include "utils/decimal_text.h"
 #include "utils/guarded.h"
-#include "utils/number_text.h"
 #include "utils/show_toast.h"
 
 namespace {
 
-constexpr double minWeight = 1;
-constexpr double maxWeight = 100;
+const DecimalText minWeight(1);
+const DecimalText maxWeight(100);
 const QString totalTooHigh = QStringLiteral("组合总比例超出100");
-
-// An optionally signed decimal number with an optional fraction and exponent, blanks around it.
-std::optional<double> weightOf(const QString &text) {
-    static const QRegularExpression number(QStringLiteral(R"(^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$)"));
-    const QString trimmed = text.trimmed();
-    if (!number.match(trimmed).hasMatch())
-        return std::nullopt;
-    return trimmed.toDouble();
-}
 
 qint64 bdidOf(const QJsonObject &record) { return record.value(QStringLiteral("bdid")).toInteger(); }
 
@@ -49,7 +38,7 @@ QCoro::Task<> ZuHeHuiCeState::loadZhishuList() {
 QString ZuHeHuiCeState::validateZuheItemWeight(const QString &text) {
     if (text.trimmed().isEmpty())
         return QStringLiteral("请输入标的比例");
-    const std::optional<double> weight = weightOf(text);
+    const std::optional<DecimalText> weight = DecimalText::parse(text);
     if (!weight)
         return QStringLiteral("只能输入数字");
     if (*weight < minWeight || *weight > maxWeight)
@@ -57,25 +46,18 @@ QString ZuHeHuiCeState::validateZuheItemWeight(const QString &text) {
     return {};
 }
 
-QString ZuHeHuiCeState::weightText(double weight) {
-    QString text = numberText(weight);
-    if (!text.contains(QLatin1Char('.')))
-        text += QStringLiteral(".0");
-    return text;
-}
-
-double ZuHeHuiCeState::weightSum() const {
-    double sum = 0;
+DecimalText ZuHeHuiCeState::weightSum() const {
+    DecimalText sum;
     for (const ZuheItem &item : composition_)
-        sum += weightOf(item.weight).value_or(0.0);
+        sum = sum + DecimalText::parse(item.weight).value_or(DecimalText());
     return sum;
 }
 
-void ZuHeHuiCeState::resetWeightEntry() { weightEntry_ = QString::number(std::lround(maxWeight - weightSum())); }
+void ZuHeHuiCeState::resetWeightEntry() { weightEntry_ = (maxWeight - weightSum()).rounded().toString(); }
 
 void ZuHeHuiCeState::addBiaodi() {
     weightError_ = validateZuheItemWeight(weightEntry_);
-    if (weightError_.isEmpty() && !composition_.isEmpty() && *weightOf(weightEntry_) > maxWeight - weightSum())
+    if (weightError_.isEmpty() && !composition_.isEmpty() && *DecimalText::parse(weightEntry_) > maxWeight - weightSum())
         weightError_ = totalTooHigh;
     if (!weightError_.isEmpty()) {
         Q_EMIT changed();
@@ -95,7 +77,7 @@ void ZuHeHuiCeState::addBiaodi() {
     const std::optional<QJsonObject> record = findBiaodi(*selected_);
     if (!record)
         return;
-    composition_.append({*record, weightText(*weightOf(weightEntry_))});
+    composition_.append({*record, DecimalText::parse(weightEntry_)->toString(1)});
     resetWeightEntry();
     Q_EMIT compositionChanged();
     Q_EMIT changed();
@@ -147,11 +129,11 @@ QCoro::Task<> ZuHeHuiCeState::loadShouyidata(QString begin, QString end) {
         co_return;
     QJsonArray bdList;
     for (const ZuheItem &item : composition_) {
-        const std::optional<double> weight = weightOf(item.weight);
+        const std::optional<DecimalText> weight = DecimalText::parse(item.weight);
         // A range change skips the checks; a row that is no number leaves nothing to send.
         if (!weight)
             co_return;
-        bdList.append(QJsonObject{{QStringLiteral("bdid"), bdidOf(item.record)}, {QStringLiteral("weight"), *weight}});
+        bdList.append(QJsonObject{{QStringLiteral("bdid"), bdidOf(item.record)}, {QStringLiteral("weight"), weight->toDouble()}});
     }
     QJsonArray bases;
     for (const qint64 bdid : baseBdids())

@@ -7,6 +7,8 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+#include "utils/decimal_text.h"
+
 // One index of the portfolio: the index summary record it was chosen from and its weight text,
 // in percent, as the user typed it.
 struct ZuheItem {
@@ -54,9 +56,6 @@ public:
     // Whether the returns card shows: the last reply has a column.
     [[nodiscard]] bool hasShouyi() const;
 
-    // A weight as its shortest decimal with at least one decimal place: 10.0, 12.5.
-    static QString weightText(double weight);
-
 Q_SIGNALS:
     void changed();
     // Items were added or removed: the composition table is built anew.
@@ -64,8 +63,8 @@ Q_SIGNALS:
     void shouyiChanged();
 
 private:
-    // The sum of the items' weights; a text that is not a number adds nothing.
-    [[nodiscard]] double weightSum() const;
+    // The exact sum of the items' weight texts; a text that is not a number adds nothing.
+    [[nodiscard]] DecimalText weightSum() const;
     void resetWeightEntry();
     void setShouyiData(QJsonObject data);
 

@@ -4,6 +4,7 @@
 #include "domain/calendar_date.h"
 #include "domain/chart_json.h"
 #include "domain/clock.h"
+#include "domain/money.h"
 #include "domain/refusal.h"
 #include "domain/returns.h"
 #include "http/router.h"
@@ -31,6 +32,19 @@ json figure(const std::optional<double>& value) {
 
 json optionalText(const std::optional<std::string>& value) {
     return value ? json(*value) : json(nullptr);
+}
+
+// The decimal a JSON number spells, exactly. The parser keeps a number as the nearest double; the
+// shortest text that reads back as that double has the digits sent for every number of at most
+// 15 significant digits, and for every number written as the shortest form of a double, as the
+// client writes its weights. Beyond Money's 9 decimals the figure is rounded there.
+std::optional<Money> spelledDecimal(const json& number) {
+    char text[400];  // the longest fixed notation of a double has some 330 characters
+    const auto [end, error] = std::to_chars(text, text + sizeof text, number.get<double>(), std::chars_format::fixed);
+    if (error != std::errc{}) {
+        return std::nullopt;
+    }
+    return Money::parseRounded(std::string_view(text, end - text), Money::scale);
 }
 
 // A range end: "" for an open end, otherwise a "yyyy-MM-dd" date.
@@ -229,7 +243,10 @@ Reply IndexApi::backtest(const Request& request) {
     std::vector<const IndexSummary*> indices;
     std::vector<double> weights;
     std::set<long long> held;
-    double sum = 0;
+    // Compared as the decimals sent, so that 79.4 + 12.2 + 8.4 is 100 and 100.000001 is above it.
+    const Money least = Money::whole(1);
+    const Money most = Money::whole(100);
+    Money sum;
     for (const json& holding : holdings) {
         if (!holding.is_object()) {
             throw Refusal(400, "bd_list 的每项应为 {bdid, weight}");
@@ -239,15 +256,15 @@ Reply IndexApi::backtest(const Request& request) {
             throw Refusal(400, "标的重复：" + index.name);
         }
         const json weight = holding.value("weight", json());
-        if (!weight.is_number() || weight.get<double>() < 1 || weight.get<double>() > 100) {
+        const std::optional<Money> decimal = weight.is_number() ? spelledDecimal(weight) : std::nullopt;
+        if (!decimal || *decimal < least || *decimal > most) {
             throw Refusal(400, index.name + "：比例必须在1-100之间");
         }
         indices.push_back(&index);
         weights.push_back(weight.get<double>());
-        sum += weights.back();
+        sum += *decimal;
     }
-    // Weights such as 33.3 + 33.3 + 33.4 add up to a hair over 100 in binary.
-    if (sum > 100 + 1e-9) {
+    if (sum > most) {
         throw Refusal(400, "组合总比例超出100");
     }
     for (const json& bdid : list(body.object, "base_bdids")) {

@@ -1,6 +1,8 @@
 #include "pages/uc/avatar.h"
 
+#include <QBuffer>
 #include <QIcon>
+#include <QImageReader>
 #include <QMouseEvent>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -54,12 +56,22 @@ void Avatar::load(const QString &path) {
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         if (reply->error() != QNetworkReply::NoError)
             return;  // a picture that cannot be fetched leaves the grey circle
-        if (QImage image = QImage::fromData(reply->readAll()); !image.isNull()) {
+        if (QImage image = decode(reply->readAll()); !image.isNull()) {
             image_ = std::move(image);
             update();
             Q_EMIT loaded();
         }
     });
+}
+
+QImage Avatar::decode(const QByteArray &bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() > largestSide || size.height() > largestSide)
+        return {};
+    return reader.read();
 }
 
 void Avatar::paintEvent(QPaintEvent *) {

@@ -12,6 +12,8 @@ class Avatar : public QWidget {
     Q_OBJECT
 public:
     static inline const QString defaultImage = QStringLiteral(":/images/uc/default_avatar.svg");
+    // The most pixels a side of an image the app decodes for an avatar, as the server allows.
+    static constexpr int largestSide = 4096;
 
     explicit Avatar(const QString &path, int width = 60, int height = 60, QWidget *parent = nullptr);
     ~Avatar() override;
@@ -22,6 +24,10 @@ public:
     static void setImageHostForTesting(const QString &host);
 
     [[nodiscard]] const QImage &image() const { return image_; }
+
+    // The picture in `bytes`; a null image when it is none, or when its header gives more than
+    // largestSide pixels a side (or no size), which is then never decoded.
+    static QImage decode(const QByteArray &bytes);
 
 Q_SIGNALS:
     // A picture from the image host was shown.

@@ -24,6 +24,9 @@ constexpr int minimumSide = 10;    // image pixels: a frame the user can still g
 constexpr qreal gripReach = 12;    // screen pixels around an edge that take hold of it
 constexpr qreal dotDiameter = 8;
 constexpr int shadeAlpha = 150;
+// An avatar is shown at most some 100 pixels across: a larger cut is scaled down to this before
+// it is sent, which also keeps a photo's PNG well inside the server's size limit.
+constexpr int uploadedSide = 512;
 
 }  // namespace
 
@@ -181,7 +184,10 @@ QByteArray CropImage::croppedPng() const {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    area_->cropped().save(&buffer, "PNG");
+    QImage cut = area_->cropped();
+    if (cut.width() > uploadedSide || cut.height() > uploadedSide)
+        cut = cut.scaled(uploadedSide, uploadedSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    cut.save(&buffer, "PNG");
     return bytes;
 }
 

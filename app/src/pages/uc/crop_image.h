@@ -19,6 +19,7 @@ public:
     // Where the image is drawn, in this widget's coordinates.
     [[nodiscard]] QRectF imageArea() const;
     [[nodiscard]] QImage cropped() const { return image_.copy(frame_); }
+    [[nodiscard]] QSize imageSize() const { return image_.size(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -49,7 +50,7 @@ public:
     explicit CropImage(QImage image, QWidget *parent = nullptr);
 
     [[nodiscard]] CropArea &area() const { return *area_; }
-    // The image inside the frame, as PNG.
+    // The image inside the frame, scaled down to at most 512 × 512 keeping its shape, as PNG.
     [[nodiscard]] QByteArray croppedPng() const;
 
     // Sends the avatar; when it is taken, reloads the user (without waiting) and closes the page.
