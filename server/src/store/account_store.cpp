@@ -105,7 +105,7 @@ std::int64_t AccountStore::add(std::int64_t userId, const AccountFields& fields,
         insert.set(fields);
         insert.userId = userId;
         insert.createdAt = now;
-        if (!session.fetchOne(insert.statement)) {
+        if (!session.fetchWritten(insert.statement)) {
             throw StoreError("inserting an account gave no id");
         }
         return static_cast<std::int64_t>(insert.id);

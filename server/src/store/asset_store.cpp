@@ -176,7 +176,7 @@ std::optional<std::int64_t> AssetStore::add(std::int64_t userId, const AssetFiel
         insert.set(fields);
         insert.userId = userId;
         insert.createdAt = now;
-        if (!session.fetchOne(insert.statement)) {
+        if (!session.fetchWritten(insert.statement)) {
             throw StoreError("inserting an asset gave no id");
         }
         auto& link = session.prepared<LinkTag>();

@@ -131,7 +131,7 @@ std::int64_t TransferStore::add(std::int64_t userId, const TransferFields& field
         insert.set(fields);
         insert.userId = userId;
         insert.createdAt = now;
-        if (!session.fetchOne(insert.statement)) {
+        if (!session.fetchWritten(insert.statement)) {
             throw StoreError("inserting a transfer gave no id");
         }
         return static_cast<std::int64_t>(insert.id);
