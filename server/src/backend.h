@@ -22,6 +22,7 @@
 #include "api/system_api.h"
 #include "api/user_center_api.h"
 #include "domain/clock.h"
+#include "domain/quotas.h"
 #include "http/router.h"
 #include "jobs/account_snapshot_job.h"
 #include "jobs/account_total_job.h"
@@ -71,6 +72,7 @@ public:
 
 private:
     Clock clock_;
+    Quotas quotas_;
     UserStore users_;
     SmsCodeStore smsCodes_;
     PasswordFailureStore passwordFailures_;

@@ -258,7 +258,7 @@ TEST_P(AssetPriceJobTest, AFaultyBatchKeepsItsPricesAndTheOtherBatchIsStillWritt
 
 // An account in yuan holding 100 A shares and 10 US shares, one in dollars holding something whose
 // value does not fit, and one without assets.
-TEST_P(AssetPriceJobTest, TotalsAreStoredAfterEachPriceRunAndOneAccountsFailureLeavesTheOthers) {
+TEST_P(AssetPriceJobTest, TotalsAreStoredAfterEachPriceRunAndATooLargeAccountIsSkipped) {
     fxRates_->store("2999-01-01", "USD", money("7.2"));  // after any date the FX job could store
     const std::int64_t user = addUser("13700000001");
     const std::int64_t yuan = addAccount(user);
@@ -279,8 +279,8 @@ TEST_P(AssetPriceJobTest, TotalsAreStoredAfterEachPriceRunAndOneAccountsFailureL
     queueFault({{"kind", "http500"}});
     JobResult result = run(totalJob_->after(china_->job()));
     EXPECT_FALSE(result.ok());
-    EXPECT_EQ(result.failures, 1 + 1) << "the one security, and the account too large";
-    EXPECT_NE(result.error.find("totals: account " + std::to_string(huge)), std::string::npos) << result.error;
+    EXPECT_EQ(result.failures, 1) << "the one security; the account too large is skipped";
+    EXPECT_EQ(result.note, "totals: 1 account skipped, figures too large: " + std::to_string(huge));
     EXPECT_EQ(storedOf(yuan), "CNY 1144") << "100 × 10 + 10 × 2 × 7.2";
     EXPECT_EQ(storedOf(huge), "none");
     EXPECT_EQ(storedOf(empty), "HKD 0");
@@ -288,18 +288,19 @@ TEST_P(AssetPriceJobTest, TotalsAreStoredAfterEachPriceRunAndOneAccountsFailureL
     // After a good run, the new prices.
     result = run(totalJob_->after(usa_->job()));
     EXPECT_EQ(result.items, 1) << "securities priced";
-    EXPECT_EQ(result.failures, 1) << result.error;
+    EXPECT_TRUE(result.ok()) << result.error;
     const auto price = prices(user, {yuan});
     const Money expected = money("100") * money(price.at(aShare).c_str()) +
                            money("10") * money(price.at(usShare).c_str()) * money("7.2");
     EXPECT_NE(price.at(usShare), "2");
     EXPECT_EQ(storedOf(yuan), "CNY " + expected.rounded(2).exact());
 
-    // By itself: every account of every user, this one's failure counted.
+    // By itself: every account of every user, this one skipped.
     const std::int64_t other = addAccount(addUser("13700000002"));
     result = run(totalJob_->job());
     EXPECT_EQ(result.items, 3);
-    EXPECT_EQ(result.failures, 1);
+    EXPECT_TRUE(result.ok()) << result.error;
+    EXPECT_EQ(result.note, "1 account skipped, figures too large: " + std::to_string(huge));
     EXPECT_EQ(storedOf(other), "CNY 0");
 
     // A total computed before the stored one (another instance's slower run) leaves it as it is.

@@ -297,6 +297,34 @@ TEST_P(ManageJobsTest, AFailedRunShowsItsFailuresAndReason) {
         << status;
 }
 
+// The demo user's account holding something whose value does not fit: the totals run started by
+// hand succeeds, and its status names the account it skipped.
+TEST_P(ManageJobsTest, ASuccessfulRunShowsTheAccountsItSkipped) {
+    const json added = api().post("/jizhang/accounts/add", {{"name", "巨额"},
+                                                            {"init_amount", "1"},
+                                                            {"init_amount_date", "2024-01-02"},
+                                                            {"init_currency", "CNY"}});
+    ASSERT_CODE(added, 200);
+    const std::string id = std::to_string(added.at("data").at("id").get<long long>());
+    ASSERT_CODE(api().post("/jizhang/assets/add", {{"account_id", id},
+                                                   {"s_code", "-"},
+                                                   {"name", "天文数字"},
+                                                   {"num", "999999999999999"},
+                                                   {"item_type", 0},
+                                                   {"currency", "CNY"},
+                                                   {"price", "999999999999999"}}),
+                200);
+    EXPECT_CODE(api().post("/manage/account/update_total"), 200);
+    const std::regex shown(R"(\d{4}-\d\d-\d\d \d\d:\d\d · 成功 \d+ 项：1 account skipped, figures too large: )" + id +
+                           " · .+");
+    const auto totalsStatus = [&] { return api().post("/manage/dashbord").at("data").at("status").at("账户总价"); };
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!std::regex_match(totalsStatus().get<std::string>(), shown) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_TRUE(std::regex_match(totalsStatus().get<std::string>(), shown)) << totalsStatus() << serverLog();
+}
+
 TEST_P(ManageJobsTest, EachPathStartsItsOwnJob) {
     const struct {
         const char* path;

@@ -241,9 +241,26 @@ TEST(DatabaseOutageTest, RestartUnderSixteenClientsRecoversWithinFiveSecondsAndR
     EXPECT_NE(server.process().standardError().find("database connection lost"), std::string::npos);
 }
 
+// Statements prepared on the session as the stores prepare theirs: a write that yields a row, as
+// an insert that returns its id does, and a read that ends the session's own connection.
+struct InsertReturning {
+    explicit InsertReturning(soci::session& sql)
+        : statement((sql.prepare << "INSERT INTO probe (n) VALUES (2) RETURNING n", soci::into(n))) {}
+    int n = 0;
+    soci::statement statement;
+};
+
+struct EndOwnConnection {
+    explicit EndOwnConnection(soci::session& sql)
+        : statement((sql.prepare << "SELECT CAST(pg_terminate_backend(pg_backend_pid()) AS INTEGER)",
+                     soci::into(ended))) {}
+    int ended = 0;
+    soci::statement statement;
+};
+
 // A store operation that loses its connection runs again only while nothing of it can have been
 // committed: the connection is ended from inside the operation, once in a transaction before its
-// commit and once after the commit.
+// commit, once after the commit, and once after a write that committed as it ran.
 TEST(LostConnectionTest, AnOperationRunsAgainOnlyBeforeItsCommit) {
     const char* admin = std::getenv("LANXI_TEST_PG");
     if (admin == nullptr || *admin == '\0') {
@@ -288,4 +305,14 @@ TEST(LostConnectionTest, AnOperationRunsAgainOnlyBeforeItsCommit) {
                  StoreError);
     EXPECT_EQ(calls, 1) << "lost after the commit: not run again";
     EXPECT_EQ(rows(), 2) << "the committed row, once";
+
+    calls = 0;
+    EXPECT_THROW(database.run([&](Session& session) {
+        ++calls;
+        session.fetchWritten(session.prepared<InsertReturning>().statement);
+        session.fetchOne(session.prepared<EndOwnConnection>().statement);
+    }),
+                 StoreError);
+    EXPECT_EQ(calls, 1) << "lost after an insert outside a transaction: not run again";
+    EXPECT_EQ(rows(), 3) << "the inserted row, once";
 }

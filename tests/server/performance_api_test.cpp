@@ -276,8 +276,10 @@ TEST_P(PerformanceApiTest, DemoUserHasAYearOfWeeklySnapshotsMatchingItsTransfers
             net += snapshot.inflow - snapshot.outflow;
         }
         Money expected = *Money::parse(account.at("init_amount").get<std::string>());
-        for (const TransferFlow& transfer : TransferStore(*database_).flowsIn(1, {id})) {
-            expected += transfer.changeType == 1 ? transfer.amount : -transfer.amount;
+        for (const TransferFlow& transfer : TransferStore(*database_).flowsOf(1)) {
+            if (transfer.accountId == id) {
+                expected += transfer.changeType == 1 ? transfer.amount : -transfer.amount;
+            }
         }
         EXPECT_EQ(net.exact(), expected.exact()) << "every transfer once, in the account's own currency";
         // The path starts from what was paid in before its first week, so that the chart's return

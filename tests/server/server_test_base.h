@@ -23,13 +23,18 @@ protected:
         api_ = std::make_unique<ApiClient>(server_->port());
     }
 
+    // Starts the server again on the same data with these extra options; api() follows, with the
+    // same token.
+    void restartWith(std::vector<std::string> extraArgs) {
+        server_->restart(std::move(extraArgs));
+        api_ = std::make_unique<ApiClient>(server_->port());
+        api_->setToken(token_);
+    }
+
     // Starts the server again on the same data with its clock moved by `offset`; api() follows.
     void restartWithClockOffset(std::chrono::seconds offset) {
-        server_->restart({"--dev-clock-offset", std::to_string(offset.count())});
-        const std::string token = token_;
-        api_ = std::make_unique<ApiClient>(server_->port());
+        restartWith({"--dev-clock-offset", std::to_string(offset.count())});
         api_->setClockSkew(offset);
-        api_->setToken(token);
     }
 
     // Logs in by SMS as `telephone`; api() carries the new access token.

@@ -1,6 +1,6 @@
 // The weekly account snapshot job, run in this process on a server's database (both kinds) whose
 // accounts, assets and transfers are entered over HTTP: what a snapshot holds, a rerun on the same
-// day, an account whose figures overflow, and the snapshots going with their account.
+// day, accounts whose figures overflow, and the snapshots going with their account.
 
 #include "jizhang_fixture.h"
 
@@ -53,7 +53,7 @@ protected:
     // a run counts what was recorded before its own second.
     JobResult runJob(std::chrono::seconds offset = std::chrono::seconds{1}) {
         const Clock clock(offset);
-        AccountSnapshotJob job(*accounts_, *figures_, *transfers_, *fxRates_, *snapshots_, clock);
+        AccountSnapshotJob job(*accounts_, *figures_, *fxRates_, *snapshots_, clock);
         return job.run(JobContext{"manual", {}});
     }
 
@@ -122,17 +122,32 @@ TEST_P(SnapshotJobTest, SnapshotsHoldNetAssetsAndTheCashRecordedSinceTheLastWeek
     EXPECT_EQ(snapshotsOf(dollar).size(), 2u);
 }
 
-TEST_P(SnapshotJobTest, AnAccountWhoseFiguresOverflowFailsAloneAndTheOthersAreDone) {
-    const std::int64_t huge = addAccount("巨额", "1", "CNY");
-    addOtherAsset(huge, "天文数字", "999999999999999", "999999999999999", "CNY");
+// Eleven accounts whose figures overflow, among the owner's others: each is skipped, the run
+// succeeds with the others done and names the first ten, and the owner still sees the reason on
+// the account.
+TEST_P(SnapshotJobTest, AccountsWhoseFiguresAreTooLargeAreSkippedNamedAndTheRunSucceeds) {
     const std::int64_t plain = addAccount("普通", "10", "CNY");
+    std::vector<std::int64_t> huge;
+    for (int i = 0; i < 11; ++i) {
+        huge.push_back(addAccount("巨额" + std::to_string(i), "1", "CNY"));
+        addOtherAsset(huge.back(), "天文数字", "999999999999999", "999999999999999", "CNY");
+    }
+    const std::int64_t after = addAccount("其后", "20", "CNY");
 
     const JobResult result = runJob();
-    EXPECT_EQ(result.failures, 1);
-    EXPECT_NE(result.error.find("account " + std::to_string(huge)), std::string::npos) << result.error;
-    EXPECT_EQ(result.items, rowCount("accounts") - 1);
-    EXPECT_TRUE(snapshotsOf(huge).empty());
+    EXPECT_TRUE(result.ok()) << result.error;
+    EXPECT_EQ(result.items, rowCount("accounts") - 11);
+    std::string named;
+    for (std::size_t i = 0; i < 10; ++i) {
+        named += (i == 0 ? " " : ", ") + std::to_string(huge[i]);
+    }
+    EXPECT_EQ(result.note, "11 accounts skipped, figures too large:" + named + ", …");
+    EXPECT_TRUE(snapshotsOf(huge.front()).empty());
     EXPECT_EQ(snapshotsOf(plain), std::vector<std::string>{daysAgo(0) + " 0.00 10.00 0.00"});
+    EXPECT_EQ(snapshotsOf(after), std::vector<std::string>{daysAgo(0) + " 0.00 20.00 0.00"});
+    const nlohmann::json detail = api().get("/jizhang/accounts/get/" + std::to_string(huge.back()));
+    EXPECT_CODE(detail, 400);
+    EXPECT_EQ(detail.at("message"), "账户金额过大，无法计算");
 }
 
 LANXI_ON_BOTH_DATABASES(SnapshotJobTest);

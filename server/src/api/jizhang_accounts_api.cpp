@@ -60,7 +60,8 @@ void JizhangAccountsApi::registerRoutes(Router& router, const std::string& prefi
 }
 
 Reply JizhangAccountsApi::add(const Request& request) {
-    const std::int64_t id = accounts_.add(callerId(request), accountFields(request, clock_.now()), clock_.now());
+    const std::int64_t id = accounts_.add(callerId(request), accountFields(request, clock_.now()), clock_.now(),
+                                          quotas_.accountsPerUser);
     return Reply::ok({{"id", id}});
 }
 
@@ -76,7 +77,8 @@ Reply JizhangAccountsApi::update(const Request& request) {
 }
 
 Reply JizhangAccountsApi::remove(const Request& request) {
-    const std::vector<Account> named = callerAccounts(accounts_, request, idArray(request.body));
+    const std::vector<Account> named =
+        callerAccounts(accounts_, request, idArray(request.body, Quota::idsPerRequest, quotas_));
     // A concurrent delete of the same account finds it gone.
     if (!accounts_.remove(callerId(request), idsOf(named))) {
         throw Refusal(404, "账户不存在");

@@ -8,6 +8,7 @@ class Clock;
 class FxRateStore;
 class Router;
 class TransferStore;
+struct Quotas;
 struct Reply;
 struct Request;
 
@@ -17,8 +18,9 @@ struct Request;
 class JizhangAccountsApi {
 public:
     JizhangAccountsApi(AccountStore& accounts, const AssetStore& assets, const TransferStore& transfers,
-                       const FxRateStore& fxRates, const Clock& clock)
-        : accounts_(accounts), assets_(assets), transfers_(transfers), fxRates_(fxRates), clock_(clock) {}
+                       const FxRateStore& fxRates, const Clock& clock, const Quotas& quotas)
+        : accounts_(accounts), assets_(assets), transfers_(transfers), fxRates_(fxRates), clock_(clock),
+          quotas_(quotas) {}
 
     void registerRoutes(Router& router, const std::string& prefix);
 
@@ -34,4 +36,5 @@ private:
     const TransferStore& transfers_;
     const FxRateStore& fxRates_;
     const Clock& clock_;
+    const Quotas& quotas_;
 };

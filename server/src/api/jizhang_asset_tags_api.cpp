@@ -14,13 +14,14 @@ namespace {
 using nlohmann::json;
 
 // A list of ids inside a JSON object, held to the rules of a body that is one (positive, none
-// twice); `none` is the message when it is empty.
-std::vector<std::int64_t> idList(const JizhangBody& body, const std::string& name, const std::string& none) {
+// twice, no longer than `quota`); `none` is the message when it is empty.
+std::vector<std::int64_t> idList(const JizhangBody& body, const std::string& name, const std::string& none,
+                                 Quota quota, const Quotas& quotas) {
     const json ids = body.array(name);
     if (ids.empty()) {
         throw Refusal(400, none);
     }
-    return idArray(ids.dump());
+    return idArray(ids.dump(), quota, quotas);
 }
 
 } // namespace
@@ -37,12 +38,7 @@ void JizhangAssetTagsApi::registerRoutes(Router& router, const std::string& pref
 void JizhangAssetTagsApi::checkAssets(const Request& request, const std::string& accountIdText,
                                       const std::vector<std::int64_t>& assetIds) const {
     const std::vector<Account> named = callerAccounts(accounts_, request, accountIdText);
-    const std::vector<Asset> held = assets_.inAccounts(callerId(request), idsOf(named));
-    for (const std::int64_t id : assetIds) {
-        if (std::none_of(held.begin(), held.end(), [id](const Asset& asset) { return asset.id == id; })) {
-            throw Refusal(404, "资产不存在");
-        }
-    }
+    refuseUnheldAssets(assetIds, assets_.inAccounts(callerId(request), idsOf(named)));
 }
 
 Reply JizhangAssetTagsApi::tagsOfAsset(const Request& request) {
@@ -55,8 +51,9 @@ Reply JizhangAssetTagsApi::tagsOfAsset(const Request& request) {
 
 Reply JizhangAssetTagsApi::addTags(const Request& request) {
     const JizhangBody body(request.body);
-    const std::vector<std::int64_t> assetIds = idList(body, "asset_ids", "请至少选择一条资产");
-    const std::vector<std::int64_t> tagIds = idList(body, "tag_ids", "请至少选择一个标签");
+    const std::vector<std::int64_t> assetIds =
+        idList(body, "asset_ids", "请至少选择一条资产", Quota::assetsPerAccount, quotas_);
+    const std::vector<std::int64_t> tagIds = idList(body, "tag_ids", "请至少选择一个标签", Quota::tagsPerUser, quotas_);
     checkAssets(request, body.accountIdText("account_id"), assetIds);
     refuseTag(tags_.addLinks(callerId(request), assetIds, tagIds));
     return Reply::ok();

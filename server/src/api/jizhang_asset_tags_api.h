@@ -8,6 +8,7 @@ class AccountStore;
 class AssetStore;
 class Router;
 class TagStore;
+struct Quotas;
 struct Reply;
 struct Request;
 
@@ -16,8 +17,8 @@ struct Request;
 // only; every account id passes callerAccounts and every asset must be in those accounts.
 class JizhangAssetTagsApi {
 public:
-    JizhangAssetTagsApi(const AccountStore& accounts, const AssetStore& assets, TagStore& tags)
-        : accounts_(accounts), assets_(assets), tags_(tags) {}
+    JizhangAssetTagsApi(const AccountStore& accounts, const AssetStore& assets, TagStore& tags, const Quotas& quotas)
+        : accounts_(accounts), assets_(assets), tags_(tags), quotas_(quotas) {}
 
     void registerRoutes(Router& router, const std::string& prefix);
 
@@ -33,4 +34,5 @@ private:
     const AccountStore& accounts_;
     const AssetStore& assets_;
     TagStore& tags_;
+    const Quotas& quotas_;
 };

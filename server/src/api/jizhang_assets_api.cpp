@@ -13,6 +13,8 @@
 #include <charconv>
 #include <functional>
 #include <limits>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -101,11 +103,12 @@ constexpr auto maxId = static_cast<unsigned long long>(std::numeric_limits<std::
 
 // The tag ids of a new asset: child tags the user may use, at most one under each root, as the
 // chooser keeps them.
-std::vector<std::int64_t> assetTagIds(const TagStore& tags, std::int64_t userId, const json& sent) {
+std::vector<std::int64_t> assetTagIds(const TagStore& tags, std::int64_t userId, const json& sent,
+                                      const Quotas& quotas) {
     if (sent.empty()) {
         return {};
     }
-    const std::vector<std::int64_t> ids = idArray(sent.dump());
+    const std::vector<std::int64_t> ids = idArray(sent.dump(), Quota::tagsPerUser, quotas);
     refuseTag(tags.childTagsRefusal(userId, ids));
     return ids;
 }
@@ -143,10 +146,10 @@ std::string rowText(const json& row, const std::string& name) {
     return found->get<std::string>();
 }
 
-// One row of the bulk edit, checked against the stored assets of the accounts named. A refusal
-// names the row by its position (from 1) and its asset.
-AssetEdit assetEdit(const json& row, std::size_t position, const std::vector<Asset>& stored,
-                    const std::vector<AssetEdit>& earlier) {
+// One row of the bulk edit, checked against the stored assets of the accounts named (by id) and
+// the ids of the rows before it. A refusal names the row by its position (from 1) and its asset.
+AssetEdit assetEdit(const json& row, std::size_t position, const std::unordered_map<std::int64_t, const Asset*>& stored,
+                    std::unordered_set<std::int64_t>& earlier) {
     const std::string where = "第" + std::to_string(position) + "行";
     if (!row.is_object()) {
         throw Refusal(400, where + "：应为含 id、num、price 的对象");
@@ -158,12 +161,13 @@ AssetEdit assetEdit(const json& row, std::size_t position, const std::vector<Ass
     }
     AssetEdit edit;
     edit.id = id->get<std::int64_t>();
-    const auto asset = std::find_if(stored.begin(), stored.end(), [&](const Asset& a) { return a.id == edit.id; });
-    if (asset == stored.end()) {
+    const auto found = stored.find(edit.id);
+    if (found == stored.end()) {
         throw Refusal(404, "资产不存在");
     }
+    const Asset* asset = found->second;
     const std::string named = where + "（" + asset->fields.name + "）：";
-    if (std::any_of(earlier.begin(), earlier.end(), [&](const AssetEdit& e) { return e.id == edit.id; })) {
+    if (!earlier.insert(edit.id).second) {
         throw Refusal(400, named + "资产重复");
     }
     try {
@@ -206,8 +210,8 @@ Reply JizhangAssetsApi::add(const Request& request) {
         throw Refusal(400, "请在单个账户中添加资产");
     }
     const AssetFields fields = assetFields(body, named.front().id);
-    const std::vector<std::int64_t> tagIds = assetTagIds(tags_, callerId(request), body.array("tag_ids"));
-    const auto id = assets_.add(callerId(request), fields, clock_.now(), tagIds);
+    const std::vector<std::int64_t> tagIds = assetTagIds(tags_, callerId(request), body.array("tag_ids"), quotas_);
+    const auto id = assets_.add(callerId(request), fields, clock_.now(), tagIds, quotas_.assetsPerAccount);
     if (!id) {
         throw Refusal(404, "标签不存在");  // deleted since it was checked
     }
@@ -239,11 +243,17 @@ Reply JizhangAssetsApi::saveAll(const Request& request) {
     if (rows.is_discarded() || !rows.is_array()) {
         throw Refusal(400, "请求内容应为资产列表");
     }
+    checkListLength(rows.size(), Quota::assetsPerAccount, quotas_);
     // Every row is checked before anything is written, so one bad row saves nothing.
     const std::vector<Asset> stored = assets_.inAccounts(callerId(request), idsOf(named));
+    std::unordered_map<std::int64_t, const Asset*> storedById;
+    for (const Asset& asset : stored) {
+        storedById.emplace(asset.id, &asset);
+    }
+    std::unordered_set<std::int64_t> earlier;
     std::vector<AssetEdit> edits;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        edits.push_back(assetEdit(rows[i], i + 1, stored, edits));
+        edits.push_back(assetEdit(rows[i], i + 1, storedById, earlier));
     }
     if (!assets_.saveEdits(callerId(request), edits)) {
         throw Refusal(404, "资产不存在");  // deleted since it was read
@@ -253,13 +263,8 @@ Reply JizhangAssetsApi::saveAll(const Request& request) {
 
 Reply JizhangAssetsApi::remove(const Request& request) {
     const std::vector<Account> named = callerAccounts(accounts_, request, request.params.at("acc"));
-    const std::vector<std::int64_t> ids = idArray(request.body);
-    const std::vector<Asset> stored = assets_.inAccounts(callerId(request), idsOf(named));
-    for (const std::int64_t id : ids) {
-        if (std::none_of(stored.begin(), stored.end(), [id](const Asset& asset) { return asset.id == id; })) {
-            throw Refusal(404, "资产不存在");
-        }
-    }
+    const std::vector<std::int64_t> ids = idArray(request.body, Quota::assetsPerAccount, quotas_);
+    refuseUnheldAssets(ids, assets_.inAccounts(callerId(request), idsOf(named)));
     if (!assets_.remove(callerId(request), ids)) {
         throw Refusal(404, "资产不存在");
     }
@@ -269,9 +274,10 @@ Reply JizhangAssetsApi::remove(const Request& request) {
 Reply JizhangAssetsApi::securityIds(const Request& request) {
     const std::vector<Account> named = callerAccounts(accounts_, request, request.params.at("ids"));
     std::vector<std::string> secids;
+    std::unordered_set<std::string> seen;
     for (const Asset& asset : assets_.inAccounts(callerId(request), idsOf(named))) {
         const std::string& secid = asset.fields.secid;
-        if (asset.fields.itemType == financialItem && std::find(secids.begin(), secids.end(), secid) == secids.end()) {
+        if (asset.fields.itemType == financialItem && seen.insert(secid).second) {
             secids.push_back(secid);
         }
     }

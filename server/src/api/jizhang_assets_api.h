@@ -8,6 +8,7 @@ class AssetStore;
 class Clock;
 class Router;
 class TagStore;
+struct Quotas;
 struct Reply;
 struct Request;
 
@@ -22,8 +23,9 @@ std::int64_t childTagParam(const Request& request, const std::string& name);
 // asset of the accounts named.
 class JizhangAssetsApi {
 public:
-    JizhangAssetsApi(const AccountStore& accounts, AssetStore& assets, const TagStore& tags, const Clock& clock)
-        : accounts_(accounts), assets_(assets), tags_(tags), clock_(clock) {}
+    JizhangAssetsApi(const AccountStore& accounts, AssetStore& assets, const TagStore& tags, const Clock& clock,
+                     const Quotas& quotas)
+        : accounts_(accounts), assets_(assets), tags_(tags), clock_(clock), quotas_(quotas) {}
 
     void registerRoutes(Router& router, const std::string& prefix);
 
@@ -40,4 +42,5 @@ private:
     AssetStore& assets_;
     const TagStore& tags_;
     const Clock& clock_;
+    const Quotas& quotas_;
 };

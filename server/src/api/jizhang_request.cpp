@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <unordered_map>
+#include <unordered_set>
 
 using nlohmann::json;
 
@@ -21,14 +23,17 @@ std::vector<Account> callerAccounts(const AccountStore& accounts, const Request&
 
 std::vector<Account> callerAccounts(const AccountStore& accounts, const Request& request,
                                     const std::vector<std::int64_t>& ids) {
-    const std::vector<Account> own = accounts.list(callerId(request));
+    std::unordered_map<std::int64_t, Account> own;
+    for (Account& account : accounts.list(callerId(request))) {
+        own.emplace(account.id, std::move(account));
+    }
     std::vector<Account> named;
     for (const std::int64_t id : ids) {
-        const auto found = std::find_if(own.begin(), own.end(), [id](const Account& account) { return account.id == id; });
+        const auto found = own.find(id);
         if (found == own.end()) {
             throw Refusal(404, "账户不存在");
         }
-        named.push_back(*found);
+        named.push_back(found->second);
     }
     return named;
 }
@@ -39,6 +44,16 @@ std::vector<std::int64_t> idsOf(const std::vector<Account>& accounts) {
         ids.push_back(account.id);
     }
     return ids;
+}
+
+void refuseUnheldAssets(const std::vector<std::int64_t>& ids, const std::vector<Asset>& held) {
+    std::unordered_set<std::int64_t> heldIds;
+    for (const Asset& asset : held) {
+        heldIds.insert(asset.id);
+    }
+    if (!std::all_of(ids.begin(), ids.end(), [&](std::int64_t id) { return heldIds.contains(id); })) {
+        throw Refusal(404, "资产不存在");
+    }
 }
 
 JizhangBody::JizhangBody(const std::string& body) : texts_(body) {}
@@ -98,24 +113,30 @@ json JizhangBody::array(const std::string& name) const {
     return *value;
 }
 
-std::vector<std::int64_t> idArray(const std::string& body) {
+std::vector<std::int64_t> idArray(const std::string& body, Quota quota, const Quotas& quotas) {
     const json ids = parseRequestJson(body);
     if (ids.is_discarded() || !ids.is_array() || ids.empty()) {
         throw Refusal(400, "请求内容应为编号列表");
     }
+    checkListLength(ids.size(), quota, quotas);
     std::vector<std::int64_t> result;
     for (const json& id : ids) {
         if (!id.is_number_unsigned() || id.get<unsigned long long>() == 0 ||
             id.get<unsigned long long>() > static_cast<unsigned long long>(std::numeric_limits<std::int64_t>::max())) {
             throw Refusal(400, "编号应为正整数");
         }
-        const auto value = static_cast<std::int64_t>(id.get<unsigned long long>());
-        if (std::find(result.begin(), result.end(), value) != result.end()) {
-            throw Refusal(400, "编号重复");
-        }
-        result.push_back(value);
+        result.push_back(static_cast<std::int64_t>(id.get<unsigned long long>()));
     }
+    refuseRepeatedIds(result);
     return result;
+}
+
+void refuseRepeatedIds(const std::vector<std::int64_t>& ids) {
+    std::vector<std::int64_t> sorted = ids;
+    std::sort(sorted.begin(), sorted.end());
+    if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) {
+        throw Refusal(400, "编号重复");
+    }
 }
 
 Money formDecimal(const std::string& text, const std::string& label, int maxDecimals, ExtraDecimals extra) {

@@ -2,7 +2,9 @@
 
 #include "api/json_body.h"
 #include "domain/money.h"
+#include "domain/quotas.h"
 #include "store/account_store.h"
+#include "store/asset_store.h"
 
 #include <nlohmann/json.hpp>
 
@@ -27,6 +29,8 @@ std::vector<Account> callerAccounts(const AccountStore& accounts, const Request&
 std::vector<Account> callerAccounts(const AccountStore& accounts, const Request& request,
                                     const std::vector<std::int64_t>& ids);
 std::vector<std::int64_t> idsOf(const std::vector<Account>& accounts);
+// Refusal 404 "资产不存在" unless every id is one of the assets `held`.
+void refuseUnheldAssets(const std::vector<std::int64_t>& ids, const std::vector<Asset>& held);
 
 // A request body holding a JSON object: texts as JsonBody reads them, and numbers, lists and
 // objects. Each getter throws Refusal 400 naming the field.
@@ -53,8 +57,11 @@ private:
     JsonBody texts_;  // refuses a body that is not a JSON object
 };
 
-// A body that is a JSON array of ids, such as [12]: at least one, positive, none twice.
-std::vector<std::int64_t> idArray(const std::string& body);
+// A body that is a JSON array of ids, such as [12]: at least one, positive, none twice, and no
+// more than `quota` allows (checkListLength).
+std::vector<std::int64_t> idArray(const std::string& body, Quota quota, const Quotas& quotas);
+// Refusal 400 "编号重复" when an id is given twice; n log n, for lists of any length.
+void refuseRepeatedIds(const std::vector<std::int64_t>& ids);
 
 // What a form's decimal field does with more than its decimals: a typed amount is refused; a
 // price from the market is rounded half-up, as the price update stores it.

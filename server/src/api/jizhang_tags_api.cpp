@@ -46,25 +46,23 @@ std::int64_t positiveField(const json& entry, const char* name, std::int64_t max
     return static_cast<std::int64_t>(found->get<unsigned long long>());
 }
 
-std::vector<TagOrder> tagOrders(const std::string& body) {
+std::vector<TagOrder> tagOrders(const std::string& body, const Quotas& quotas) {
     const json entries = parseRequestJson(body);
     if (entries.is_discarded() || !entries.is_array()) {
         throw Refusal(400, "请求内容应为排序列表");
     }
+    checkListLength(entries.size(), Quota::tagsPerUser, quotas);
     std::vector<TagOrder> orders;
+    std::vector<std::int64_t> ids;
     for (const json& entry : entries) {
         if (!entry.is_object()) {
             throw Refusal(400, "请求内容应为排序列表");
         }
-        const TagOrder order{positiveField(entry, "id", std::numeric_limits<std::int64_t>::max()),
-                             positiveField(entry, "order_no", std::numeric_limits<std::int32_t>::max())};
-        for (const TagOrder& earlier : orders) {
-            if (earlier.id == order.id) {
-                throw Refusal(400, "编号重复");
-            }
-        }
-        orders.push_back(order);
+        orders.push_back({positiveField(entry, "id", std::numeric_limits<std::int64_t>::max()),
+                          positiveField(entry, "order_no", std::numeric_limits<std::int32_t>::max())});
+        ids.push_back(orders.back().id);
     }
+    refuseRepeatedIds(ids);
     return orders;
 }
 
@@ -138,7 +136,7 @@ Reply JizhangTagsApi::add(const Request& request) {
     if (parentId < 0) {
         throw Refusal(404, "标签不存在");
     }
-    const TagStore::Added added = tags_.add(callerId(request), parentId, name, clock_.now());
+    const TagStore::Added added = tags_.add(callerId(request), parentId, name, clock_.now(), quotas_.tagsPerUser);
     refuseTag(added.refusal);
     return Reply::ok({{"id", added.id}});
 }
@@ -155,7 +153,7 @@ Reply JizhangTagsApi::remove(const Request& request) {
 }
 
 Reply JizhangTagsApi::reorder(const Request& request) {
-    const TagRefusal refusal = tags_.reorder(callerId(request), tagOrders(request.body));
+    const TagRefusal refusal = tags_.reorder(callerId(request), tagOrders(request.body, quotas_));
     if (refusal == TagRefusal::notRoot) {
         throw Refusal(400, "只能调整一级标签的顺序");
     }

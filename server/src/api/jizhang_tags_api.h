@@ -6,6 +6,7 @@
 #include <string>
 
 class Clock;
+struct Quotas;
 class Router;
 struct Reply;
 struct Request;
@@ -15,7 +16,8 @@ struct Request;
 // missing ones.
 class JizhangTagsApi {
 public:
-    JizhangTagsApi(TagStore& tags, const Clock& clock) : tags_(tags), clock_(clock) {}
+    JizhangTagsApi(TagStore& tags, const Clock& clock, const Quotas& quotas)
+        : tags_(tags), clock_(clock), quotas_(quotas) {}
 
     void registerRoutes(Router& router, const std::string& prefix);
 
@@ -30,6 +32,7 @@ public:
 private:
     TagStore& tags_;
     const Clock& clock_;
+    const Quotas& quotas_;
 };
 
 // What the tag endpoints and the asset-tag endpoints share.

@@ -63,7 +63,7 @@ Reply JizhangTransferApi::add(const Request& request) {
     fields.currency = formCurrency(body.text("currency"), "货币");
     fields.createTime = formDate(body.text("create_time"), "日期", clock_.now(), false);
     fields.mark = formRemark(body.remark("mark"), "备注", markMax);
-    return Reply::ok({{"id", transfers_.add(callerId(request), fields, clock_.now())}});
+    return Reply::ok({{"id", transfers_.add(callerId(request), fields, clock_.now(), quotas_.transfersPerAccount)}});
 }
 
 Reply JizhangTransferApi::query(const Request& request) {
@@ -91,7 +91,7 @@ Reply JizhangTransferApi::query(const Request& request) {
 }
 
 Reply JizhangTransferApi::remove(const Request& request) {
-    if (!transfers_.remove(callerId(request), idArray(request.body))) {
+    if (!transfers_.remove(callerId(request), idArray(request.body, Quota::idsPerRequest, quotas_))) {
         throw Refusal(404, "转账记录不存在");
     }
     return Reply::ok();

@@ -6,6 +6,7 @@ class AccountStore;
 class Clock;
 class Router;
 class TransferStore;
+struct Quotas;
 struct Reply;
 struct Request;
 
@@ -13,8 +14,9 @@ struct Request;
 // page at a time. Logged-in users only; every account id passes callerAccounts.
 class JizhangTransferApi {
 public:
-    JizhangTransferApi(const AccountStore& accounts, TransferStore& transfers, const Clock& clock)
-        : accounts_(accounts), transfers_(transfers), clock_(clock) {}
+    JizhangTransferApi(const AccountStore& accounts, TransferStore& transfers, const Clock& clock,
+                       const Quotas& quotas)
+        : accounts_(accounts), transfers_(transfers), clock_(clock), quotas_(quotas) {}
 
     void registerRoutes(Router& router, const std::string& prefix);
 
@@ -26,4 +28,5 @@ private:
     const AccountStore& accounts_;
     TransferStore& transfers_;
     const Clock& clock_;
+    const Quotas& quotas_;
 };

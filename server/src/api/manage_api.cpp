@@ -61,7 +61,9 @@ std::string shortReason(const std::string& error) {
 
 std::string outcome(const JobRunRecord& run) {
     if (run.result == "ok") {
-        return "成功 " + std::to_string(run.items) + " 项";
+        // A success's note (the accounts a run skipped) is short and shown whole.
+        const std::string done = "成功 " + std::to_string(run.items) + " 项";
+        return run.error.empty() ? done : done + "：" + run.error;
     }
     if (run.result == "running") {
         return "运行中";

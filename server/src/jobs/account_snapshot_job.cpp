@@ -3,6 +3,7 @@
 #include "domain/calendar_date.h"
 #include "domain/clock.h"
 #include "domain/performance.h"
+#include "jobs/account_pass.h"
 #include "store/account_figures.h"
 #include "store/account_store.h"
 #include "store/fx_rate_store.h"
@@ -10,21 +11,12 @@
 #include "store/transfer_store.h"
 
 #include <limits>
-#include <stdexcept>
 #include <vector>
 
 namespace {
 
 // Flows are kept in cents, as the net assets are shown.
 constexpr int flowDecimals = 2;
-// The reasons of this many failed accounts are kept in a run's result; the rest are counted.
-constexpr std::int64_t reasonsKept = 3;
-
-void noteFailure(JobResult& result, std::int64_t accountId, const std::string& reason) {
-    if (++result.failures <= reasonsKept) {
-        result.error += (result.error.empty() ? "" : "; ") + ("account " + std::to_string(accountId)) + ": " + reason;
-    }
-}
 
 } // namespace
 
@@ -41,30 +33,19 @@ JobResult AccountSnapshotJob::run(const JobContext& context) {
     // Every snapshot is taken first and all are stored in one transaction, so that a run that
     // dies half-way leaves no week with some accounts' snapshots and not others'.
     std::vector<OwnedSnapshot> taken;
-    for (const OwnedAccountRow& row : accounts_.everyAccount()) {
-        if (context.stop.stop_requested()) {
-            result.error = result.error.empty() ? "stopped at shutdown" : result.error;
-            break;
-        }
-        // One account's failure (figures too large, or the account deleted since the list was
-        // read) leaves the others to be done; the run fails and is retried.
-        try {
-            taken.push_back({row.userId, take(row.userId, row.account, today, now, rates)});
-        } catch (const std::overflow_error&) {
-            noteFailure(result, row.account.id, "figures too large");
-        } catch (const std::exception& error) {
-            noteFailure(result, row.account.id, error.what());
-        }
-    }
+    passEveryAccount(accounts_, figures_, context, result,
+                     [&](std::int64_t userId, const AccountBooks& books, const Account& account) {
+                         taken.push_back({userId, take(books, account, today, now, rates)});
+                     });
     snapshots_.putAll(taken, now);
     result.items = static_cast<std::int64_t>(taken.size());
     return result;
 }
 
-AccountSnapshot AccountSnapshotJob::take(std::int64_t userId, const Account& account, const std::string& today,
+AccountSnapshot AccountSnapshotJob::take(const AccountBooks& books, const Account& account, const std::string& today,
                                          std::int64_t now, const std::map<std::string, Money>& rates) const {
     const std::string& currency = account.fields.initCurrency;
-    const Money netAssets = *Money::parse(figures_.totals(userId, {account}, currency).jzc);
+    const Money netAssets = *Money::parse(books.totals({account}, currency).jzc);
     const std::optional<std::int64_t> previous = snapshots_.takenBefore(account.id, today);
     std::vector<CurrencyAmount> in;
     std::vector<CurrencyAmount> out;
@@ -76,8 +57,10 @@ AccountSnapshot AccountSnapshotJob::take(std::int64_t userId, const Account& acc
     // From the second the previous snapshot was taken until before this one's: a transfer recorded
     // in this very second may come after the read, so the next snapshot counts it.
     const std::int64_t from = previous.value_or(std::numeric_limits<std::int64_t>::min());
-    for (const TransferFlow& transfer : transfers_.flowsRecorded(userId, account.id, from, now)) {
-        (transfer.changeType == 1 ? in : out).push_back({transfer.amount, transfer.currency});
+    for (const TransferFlow& transfer : books.transfers(account.id)) {
+        if (transfer.recordedAt >= from && transfer.recordedAt < now) {
+            (transfer.changeType == 1 ? in : out).push_back({transfer.amount, transfer.currency});
+        }
     }
     return AccountSnapshot{account.id,
                            today,

@@ -6,13 +6,13 @@
 #include <map>
 #include <string>
 
+class AccountBooks;
 class AccountFigures;
 class AccountStore;
 class Clock;
 class FxRateStore;
 class Money;
 class SnapshotStore;
-class TransferStore;
 struct Account;
 struct AccountSnapshot;
 
@@ -26,24 +26,23 @@ class AccountSnapshotJob {
 public:
     static constexpr const char* name = "account-snapshots";
 
-    AccountSnapshotJob(const AccountStore& accounts, const AccountFigures& figures, const TransferStore& transfers,
-                       const FxRateStore& fxRates, SnapshotStore& snapshots, const Clock& clock)
-        : accounts_(accounts), figures_(figures), transfers_(transfers), fxRates_(fxRates), snapshots_(snapshots),
-          clock_(clock) {}
+    AccountSnapshotJob(const AccountStore& accounts, const AccountFigures& figures, const FxRateStore& fxRates,
+                       SnapshotStore& snapshots, const Clock& clock)
+        : accounts_(accounts), figures_(figures), fxRates_(fxRates), snapshots_(snapshots), clock_(clock) {}
 
     // Saturdays at 06:00, after the week's last price updates.
     Job job();
-    // items: the accounts snapshotted; an account whose figures do not fit is a failure, and the
-    // others are still done.
+    // items: the accounts snapshotted. An account whose figures do not fit is skipped, named in
+    // the note (passEveryAccount); one that fails otherwise is a failure, and the others are
+    // still done.
     JobResult run(const JobContext& context);
 
 private:
-    AccountSnapshot take(std::int64_t userId, const Account& account, const std::string& today, std::int64_t now,
-                         const std::map<std::string, Money>& rates) const;
+    AccountSnapshot take(const AccountBooks& books, const Account& account, const std::string& today,
+                         std::int64_t now, const std::map<std::string, Money>& rates) const;
 
     const AccountStore& accounts_;
     const AccountFigures& figures_;
-    const TransferStore& transfers_;
     const FxRateStore& fxRates_;
     SnapshotStore& snapshots_;
     const Clock& clock_;

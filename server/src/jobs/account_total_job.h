@@ -27,8 +27,9 @@ public:
     // `prices` with a run of this after each of its runs, a failed one's included: it may have
     // written some prices. The totals' failures are added to the run's result.
     Job after(Job prices);
-    // items: the accounts done; an account whose figures fail is a failure, and the others are
-    // still done.
+    // items: the accounts done. An account whose figures are too large is skipped, named in the
+    // note (passEveryAccount); one that fails otherwise is a failure, and the others are still
+    // done.
     JobResult run(const JobContext& context);
 
 private:

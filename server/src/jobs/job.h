@@ -20,6 +20,7 @@ struct JobResult {
     std::int64_t items = 0;     // things handled: securities fetched, accounts booked, …
     std::int64_t failures = 0;  // things that could not be handled and wait for the retry
     std::string error;          // the first failures' reasons, or why the run as a whole failed
+    std::string note;           // what a run that succeeded left out, such as accounts it skipped
 
     bool ok() const { return failures == 0 && error.empty(); }
 };

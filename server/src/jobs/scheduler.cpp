@@ -179,7 +179,9 @@ void Scheduler::runJob(Entry& entry, std::int64_t runId, std::string trigger) {
     }
     const std::int64_t now = clock_.now();
     const bool ok = result.ok();
-    const RunEnd end{ok, result.items, result.failures, result.error, ok ? 0 : now + entry.job.retryAfter.count()};
+    // A run that succeeded keeps its note where a failed one keeps its reasons.
+    const std::string said = ok ? result.note : result.error;
+    const RunEnd end{ok, result.items, result.failures, said, ok ? 0 : now + entry.job.retryAfter.count()};
     try {
         store_.finish(entry.job.name, holder_, runId, now, end);
     } catch (const std::exception& error) {
@@ -187,7 +189,7 @@ void Scheduler::runJob(Entry& entry, std::int64_t runId, std::string trigger) {
         logLine(name + ": its end could not be recorded: " + error.what());
     }
     logLine(name + (ok ? " ok" : " failed") + ": " + std::to_string(result.items) + " items, " +
-            std::to_string(result.failures) + " failures" + (ok ? "" : "; " + result.error));
+            std::to_string(result.failures) + " failures" + (said.empty() ? "" : "; " + said));
     {
         const std::lock_guard lock(mutex_);
         entry.finished = true;

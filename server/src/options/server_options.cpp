@@ -219,6 +219,15 @@ OptionsOutcome parseServerOptions(int argc, const char* const* argv) {
     limit("--limit-code-logins", "LANXI_LIMIT_CODE_LOGINS", options.addressLimits.codeLoginsPerHour,
           "code logins per client address an hour");
     limit("--sms-daily-cap", "LANXI_SMS_DAILY_CAP", options.smsDailyCap, "code sends a day, all numbers together");
+    limit("--quota-accounts", "LANXI_QUOTA_ACCOUNTS", options.quotas.accountsPerUser, "accounts a user may keep");
+    limit("--quota-assets", "LANXI_QUOTA_ASSETS", options.quotas.assetsPerAccount,
+          "assets an account may hold; also the longest list of assets one request names");
+    limit("--quota-transfers", "LANXI_QUOTA_TRANSFERS", options.quotas.transfersPerAccount,
+          "transfers an account may hold");
+    limit("--quota-tags", "LANXI_QUOTA_TAGS", options.quotas.tagsPerUser,
+          "tags a user may add; also the longest list of tags one request names");
+    limit("--quota-ids", "LANXI_QUOTA_IDS", options.quotas.idsPerRequest,
+          "ids one account or transfer delete may name");
     const auto marketOrigin = [&app](const char* name, const char* variable, std::string& value, const char* what) {
         app.add_option(name, value, what)->envname(variable)->check(checkMarketOrigin);
     };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/quotas.h"
 #include "options/listen_address.h"
 
 #include <chrono>
@@ -50,6 +51,7 @@ struct ServerOptions {
     std::string trustedProxy;       // --trusted-proxy, LANXI_TRUSTED_PROXY: peer whose X-Forwarded-For is believed
     AddressLimits addressLimits;    // --limit-*: per client address, shared by all instances through the database
     std::int64_t smsDailyCap = 10000;  // --sms-daily-cap, LANXI_SMS_DAILY_CAP: code sends a day, all numbers together
+    Quotas quotas;                  // --quota-*, LANXI_QUOTA_*: what one user may keep, and list lengths
     MarketHosts market;
     std::optional<AdminCommand> admin;
     std::optional<std::filesystem::path> importIndices;  // `import indices FILE`: replace the index universe, exit

@@ -1,6 +1,7 @@
 #include "store/account_store.h"
 
 #include "store/database.h"
+#include "store/quota_check.h"
 
 #include "store/soci_includes.h"
 
@@ -88,6 +89,9 @@ struct OwnedAccount {
     soci::statement statement;
 };
 
+constexpr char sqlAccountsOfUser[] =
+    "SELECT COUNT(*) FROM (SELECT 1 FROM accounts WHERE user_id = :k LIMIT :n) capped";
+
 // What hangs on an account, deleted with it in this order before the account itself. A table
 // that refers to an account, or to what hangs on one, adds its delete here.
 constexpr const char* dependentDeletes[] = {
@@ -99,15 +103,19 @@ constexpr const char* dependentDeletes[] = {
 
 } // namespace
 
-std::int64_t AccountStore::add(std::int64_t userId, const AccountFields& fields, std::int64_t now) {
+std::int64_t AccountStore::add(std::int64_t userId, const AccountFields& fields, std::int64_t now,
+                               std::int64_t quota) {
     return database_.run([&](Session& session) {
+        Transaction transaction(session);
+        checkQuota<sqlAccountsOfUser>(session, Quota::accountsPerUser, quota, userId);
         auto& insert = session.prepared<InsertAccount>();
         insert.set(fields);
         insert.userId = userId;
         insert.createdAt = now;
-        if (!session.fetchOne(insert.statement)) {
+        if (!session.fetchWritten(insert.statement)) {
             throw StoreError("inserting an account gave no id");
         }
+        transaction.commit();
         return static_cast<std::int64_t>(insert.id);
     });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/money.h"
+#include "domain/quotas.h"
 
 #include <cstdint>
 #include <string>
@@ -32,8 +33,10 @@ class AccountStore {
 public:
     explicit AccountStore(Database& database) : database_(database) {}
 
-    // The new account's id.
-    std::int64_t add(std::int64_t userId, const AccountFields& fields, std::int64_t now);
+    // The new account's id. Throws quotaReached's Refusal when the user has `quota` accounts
+    // already.
+    std::int64_t add(std::int64_t userId, const AccountFields& fields, std::int64_t now,
+                     std::int64_t quota = noQuota);
     // False when the user has no such account.
     bool update(std::int64_t userId, std::int64_t accountId, const AccountFields& fields);
     // The user's accounts, oldest first.

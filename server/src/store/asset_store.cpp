@@ -1,6 +1,7 @@
 #include "store/asset_store.h"
 
 #include "store/database.h"
+#include "store/quota_check.h"
 
 #include "store/soci_includes.h"
 
@@ -79,8 +80,8 @@ struct AssetsOfAccount : FieldColumns {
     soci::statement statement;
 };
 
-// Only the columns the figures need, for all of a user's accounts in one query: a merged view
-// costs one round trip, and the suggestion records are not read.
+// Only the columns the figures need, for all of a user's accounts in one query: a merged view, or
+// every account of the user, costs one round trip, and the suggestion records are not read.
 struct WorthOfUser {
     explicit WorthOfUser(soci::session& sql)
         : statement((sql.prepare << "SELECT account_id, num, price, currency FROM assets WHERE user_id = :u",
@@ -153,6 +154,9 @@ struct SetPrice {
     soci::statement statement;
 };
 
+constexpr char sqlAssetsOfAccount[] =
+    "SELECT COUNT(*) FROM (SELECT 1 FROM assets WHERE account_id = :k LIMIT :n) capped";
+
 std::vector<Asset> assetsIn(Session& session, std::int64_t userId, const std::vector<std::int64_t>& accountIds) {
     auto& query = session.prepared<AssetsOfAccount>();
     std::vector<Asset> assets;
@@ -169,14 +173,15 @@ std::vector<Asset> assetsIn(Session& session, std::int64_t userId, const std::ve
 } // namespace
 
 std::optional<std::int64_t> AssetStore::add(std::int64_t userId, const AssetFields& fields, std::int64_t now,
-                                             const std::vector<std::int64_t>& tagIds) {
+                                             const std::vector<std::int64_t>& tagIds, std::int64_t quota) {
     return database_.run([&](Session& session) -> std::optional<std::int64_t> {
         Transaction transaction(session);
+        checkQuota<sqlAssetsOfAccount>(session, Quota::assetsPerAccount, quota, fields.accountId);
         auto& insert = session.prepared<InsertAsset>();
         insert.set(fields);
         insert.userId = userId;
         insert.createdAt = now;
-        if (!session.fetchOne(insert.statement)) {
+        if (!session.fetchWritten(insert.statement)) {
             throw StoreError("inserting an asset gave no id");
         }
         auto& link = session.prepared<LinkTag>();
@@ -222,15 +227,13 @@ std::vector<TaggedAsset> AssetStore::taggedIn(std::int64_t userId, const std::ve
     });
 }
 
-std::vector<AssetWorth> AssetStore::worthIn(std::int64_t userId, const std::vector<std::int64_t>& accountIds) const {
+std::vector<AssetWorth> AssetStore::worthOf(std::int64_t userId) const {
     return database_.run([&](Session& session) {
         auto& query = session.prepared<WorthOfUser>();
         query.userId = userId;
         std::vector<AssetWorth> worth;
         session.fetchEach(query.statement, [&] {
-            if (std::find(accountIds.begin(), accountIds.end(), query.accountId) != accountIds.end()) {
-                worth.push_back({storedDecimal(query.num), storedDecimal(query.price), query.currency});
-            }
+            worth.push_back({query.accountId, storedDecimal(query.num), storedDecimal(query.price), query.currency});
         });
         return worth;
     });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/money.h"
+#include "domain/quotas.h"
 
 #include <cstdint>
 #include <optional>
@@ -46,6 +47,7 @@ struct TaggedAsset {
 
 // What an asset is worth, and nothing else: what an account's figures are computed from.
 struct AssetWorth {
+    std::int64_t accountId = 0;
     Money num;
     Money price;
     std::string currency;
@@ -72,15 +74,16 @@ public:
 
     // Adds the asset with links to these child tags, in one transaction: its new id, or nothing,
     // with nothing added, when a tag is not a child tag the user may use (it may have been
-    // deleted since the caller checked it).
+    // deleted since the caller checked it). Throws quotaReached's Refusal when the account has
+    // `quota` assets already.
     std::optional<std::int64_t> add(std::int64_t userId, const AssetFields& fields, std::int64_t now,
-                                    const std::vector<std::int64_t>& tagIds = {});
+                                    const std::vector<std::int64_t>& tagIds = {}, std::int64_t quota = noQuota);
     // The assets of these accounts, by account in the order given, then oldest first.
     std::vector<Asset> inAccounts(std::int64_t userId, const std::vector<std::int64_t>& accountIds) const;
     // The same, each with the tags it carries.
     std::vector<TaggedAsset> taggedIn(std::int64_t userId, const std::vector<std::int64_t>& accountIds) const;
-    // The worth of every asset of these accounts, in no particular order.
-    std::vector<AssetWorth> worthIn(std::int64_t userId, const std::vector<std::int64_t>& accountIds) const;
+    // The worth of every asset of the user, in no particular order.
+    std::vector<AssetWorth> worthOf(std::int64_t userId) const;
     // Sets the price of the financial assets of each security in these accounts, in one
     // transaction.
     void setPrices(std::int64_t userId, const std::vector<std::int64_t>& accountIds,

@@ -165,6 +165,11 @@ bool Session::fetchOne(soci::statement& statement) {
     return found;
 }
 
+bool Session::fetchWritten(soci::statement& statement) {
+    noteOutsideWrite();
+    return fetchOne(statement);
+}
+
 long long Session::change(soci::statement& statement) {
     noteOutsideWrite();
     statement.execute(true);

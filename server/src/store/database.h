@@ -18,7 +18,7 @@
 enum class Dialect { sqlite, postgresql };
 
 // What a per-key transaction lock guards; one key space each.
-enum class LockKind { smsSends = 1, passwordFailures = 2, rateLimit = 3 };
+enum class LockKind { smsSends = 1, passwordFailures = 2, rateLimit = 3, quotas = 4 };
 
 // A failed store operation. Its text is the database's own message only: SOCI's what() lists the
 // bound values (numbers, hashes, codes), which must never reach a log.
@@ -54,9 +54,13 @@ public:
         return static_cast<Cached<Query>&>(*slot).query;
     }
 
-    // Runs a prepared statement that yields at most one row into its bound variables; false when
-    // it yields none.
+    // Runs a prepared query that yields at most one row into its bound variables; false when it
+    // yields none.
     bool fetchOne(soci::statement& statement);
+    // The same for a write that yields a row (INSERT or UPDATE … RETURNING). Outside a transaction
+    // it commits as it runs, so, like change(), a connection lost after it is sent leaves it
+    // possibly done and the operation is not run again.
+    bool fetchWritten(soci::statement& statement);
     // Runs a prepared statement that yields no rows and returns how many rows it changed.
     long long change(soci::statement& statement);
     // Runs a prepared query, calls `row` once each row is fetched into its bound variables, and

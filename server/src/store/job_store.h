@@ -25,7 +25,7 @@ struct RunEnd {
     bool ok = true;
     std::int64_t items = 0;
     std::int64_t failures = 0;
-    std::string error;
+    std::string error;  // why it failed; for a run that succeeded, its note (what it skipped)
     std::int64_t retryAt = 0;  // 0: no retry
 };
 
@@ -41,7 +41,7 @@ struct JobRunRecord {
     std::string result;
     std::int64_t items = 0;
     std::int64_t failures = 0;
-    std::string error;
+    std::string error;  // as RunEnd's
 };
 
 // The job lease (job_leases: one row per job) and the record of runs (job_runs). A lease is held

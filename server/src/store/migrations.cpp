@@ -219,6 +219,13 @@ void addAccountTotals(soci::session& sql, Dialect) {
     sql << "ALTER TABLE accounts ADD COLUMN total_at BIGINT NOT NULL DEFAULT 0";
 }
 
+// The snapshot job reads a user's transfers once with the time each was recorded, to count each
+// account's since its last snapshot: the figures' index holds that time too.
+void indexTransferFlowTimes(soci::session& sql, Dialect) {
+    sql << "DROP INDEX transfers_flows";
+    sql << "CREATE INDEX transfers_flows ON transfers (user_id, account_id, change_type, amount, currency, created_at)";
+}
+
 const std::vector<Migration>& migrations() {
     static const std::vector<Migration> all{
         {1, createAccountTables},
@@ -236,6 +243,7 @@ const std::vector<Migration>& migrations() {
         {13, createSnapshotTables},
         {14, indexAssetsBySecurity},
         {15, addAccountTotals},
+        {17, indexTransferFlowTimes},
     };
     return all;
 }

@@ -64,7 +64,7 @@ std::optional<std::int64_t> PasswordFailureStore::claim(const std::string& telep
         auto& insert = session.prepared<InsertFailure>();
         insert.telephone = telephone;
         insert.at = now;
-        session.fetchOne(insert.statement);
+        session.fetchWritten(insert.statement);
         transaction.commit();
         return insert.id;
     });

@@ -106,7 +106,7 @@ std::int64_t RateLimitStore::bumpDaily(const std::string& scope, const std::stri
         auto& bump = session.prepared<BumpDaily>();
         bump.scope = scope;
         bump.day = day;
-        session.fetchOne(bump.statement);
+        session.fetchWritten(bump.statement);
         return static_cast<std::int64_t>(bump.hits);
     });
 }

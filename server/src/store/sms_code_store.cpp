@@ -117,7 +117,7 @@ SmsCodeStore::Issued SmsCodeStore::issue(const NewSmsCode& code, const SendLimit
         insert.code = code;
         insert.sentAt = code.sentAt;
         insert.expiresAt = code.expiresAt;
-        session.fetchOne(insert.statement);
+        session.fetchWritten(insert.statement);
         transaction.commit();
         id = insert.id;
         return Issued::ok;
@@ -145,7 +145,7 @@ std::optional<int> SmsCodeStore::claimTry(std::int64_t id, int maxTries) {
         auto& update = session.prepared<ClaimTry>();
         update.id = id;
         update.maxTries = maxTries;
-        if (!session.fetchOne(update.statement)) {
+        if (!session.fetchWritten(update.statement)) {
             return std::nullopt;
         }
         return update.tries;

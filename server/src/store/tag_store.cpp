@@ -1,6 +1,7 @@
 #include "store/tag_store.h"
 
 #include "store/database.h"
+#include "store/quota_check.h"
 
 #include "store/soci_includes.h"
 
@@ -146,11 +147,14 @@ std::optional<std::vector<Tag>> TagStore::children(std::int64_t userId, std::int
     });
 }
 
+constexpr char sqlTagsOfUser[] = "SELECT COUNT(*) FROM (SELECT 1 FROM tags WHERE user_id = :k LIMIT :n) capped";
+
 // Tag writes are rare, so their statements are prepared on each use.
 TagStore::Added TagStore::add(std::int64_t userId, std::int64_t parentId, const std::string& name,
-                              std::int64_t now) {
+                              std::int64_t now, std::int64_t quota) {
     return database_.run([&](Session& session) -> Added {
         Transaction transaction(session);
+        checkQuota<sqlTagsOfUser>(session, Quota::tagsPerUser, quota, userId);
         const std::vector<Tag> tags = visibleTags(session, userId);
         long long orderNo = 0;
         if (parentId == 0) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "domain/quotas.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -56,8 +58,9 @@ public:
         TagRefusal refusal = TagRefusal::none;
     };
     // Adds a root (parentId 0, placed after the user's last root) or a child under a root the user
-    // sees.
-    Added add(std::int64_t userId, std::int64_t parentId, const std::string& name, std::int64_t now);
+    // sees. Throws quotaReached's Refusal when the user has `quota` tags of their own already.
+    Added add(std::int64_t userId, std::int64_t parentId, const std::string& name, std::int64_t now,
+              std::int64_t quota = noQuota);
     // Renames the user's own tag.
     TagRefusal rename(std::int64_t userId, std::int64_t tagId, const std::string& name);
     // Deletes the user's own tag; a root takes its children along, and every link to a deleted tag

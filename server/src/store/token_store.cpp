@@ -135,7 +135,7 @@ void TokenStore::startLogin(std::int64_t userId, const std::string& platform, co
         login.userId = userId;
         login.platform = platform;
         login.createdAt = now;
-        session.fetchOne(login.statement);
+        session.fetchWritten(login.statement);
         insertPair(session, login.loginId, tokens);
         transaction.commit();
     });

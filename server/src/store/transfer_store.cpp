@@ -1,6 +1,7 @@
 #include "store/transfer_store.h"
 
 #include "store/database.h"
+#include "store/quota_check.h"
 
 #include "store/soci_includes.h"
 
@@ -76,33 +77,20 @@ struct TransferPage : FieldColumns {
     soci::statement statement;
 };
 
-// Only the columns the figures need, for all of a user's accounts in one query.
+// Only the columns the figures need, for all of a user's accounts in one query (an index holds
+// them all).
 struct FlowsOfUser {
     explicit FlowsOfUser(soci::session& sql)
-        : statement((sql.prepare << "SELECT account_id, change_type, amount, currency FROM transfers WHERE user_id = :u",
+        : statement((sql.prepare << "SELECT account_id, change_type, amount, currency, created_at FROM transfers"
+                                    " WHERE user_id = :u",
                      soci::use(userId), soci::into(accountId), soci::into(changeType), soci::into(amount),
-                     soci::into(currency))) {}
+                     soci::into(currency), soci::into(createdAt))) {}
     long long userId = 0;
     long long accountId = 0;
     int changeType = 0;
     std::string amount;
     std::string currency;
-    soci::statement statement;
-};
-
-struct FlowsRecorded {
-    explicit FlowsRecorded(soci::session& sql)
-        : statement((sql.prepare << "SELECT change_type, amount, currency FROM transfers WHERE account_id = :a"
-                                    " AND user_id = :u AND created_at >= :from AND created_at < :before",
-                     soci::use(accountId), soci::use(userId), soci::use(from), soci::use(before),
-                     soci::into(changeType), soci::into(amount), soci::into(currency))) {}
-    long long accountId = 0;
-    long long userId = 0;
-    long long from = 0;
-    long long before = 0;
-    int changeType = 0;
-    std::string amount;
-    std::string currency;
+    long long createdAt = 0;
     soci::statement statement;
 };
 
@@ -115,6 +103,9 @@ struct DeleteTransfer {
     soci::statement statement;
 };
 
+constexpr char sqlTransfersOfAccount[] =
+    "SELECT COUNT(*) FROM (SELECT 1 FROM transfers WHERE account_id = :k LIMIT :n) capped";
+
 // Runs a prepared query to its end, adding each row.
 template <typename Query>
 void collect(Session& session, Query& query, std::vector<Transfer>& rows) {
@@ -125,15 +116,19 @@ void collect(Session& session, Query& query, std::vector<Transfer>& rows) {
 
 } // namespace
 
-std::int64_t TransferStore::add(std::int64_t userId, const TransferFields& fields, std::int64_t now) {
+std::int64_t TransferStore::add(std::int64_t userId, const TransferFields& fields, std::int64_t now,
+                                std::int64_t quota) {
     return database_.run([&](Session& session) {
+        Transaction transaction(session);
+        checkQuota<sqlTransfersOfAccount>(session, Quota::transfersPerAccount, quota, fields.accountId);
         auto& insert = session.prepared<InsertTransfer>();
         insert.set(fields);
         insert.userId = userId;
         insert.createdAt = now;
-        if (!session.fetchOne(insert.statement)) {
+        if (!session.fetchWritten(insert.statement)) {
             throw StoreError("inserting a transfer gave no id");
         }
+        transaction.commit();
         return static_cast<std::int64_t>(insert.id);
     });
 }
@@ -158,32 +153,14 @@ std::vector<Transfer> TransferStore::page(std::int64_t userId, const TransferQue
     });
 }
 
-std::vector<TransferFlow> TransferStore::flowsIn(std::int64_t userId,
-                                                 const std::vector<std::int64_t>& accountIds) const {
+std::vector<TransferFlow> TransferStore::flowsOf(std::int64_t userId) const {
     return database_.run([&](Session& session) {
         auto& query = session.prepared<FlowsOfUser>();
         query.userId = userId;
         std::vector<TransferFlow> flows;
         session.fetchEach(query.statement, [&] {
-            if (std::find(accountIds.begin(), accountIds.end(), query.accountId) != accountIds.end()) {
-                flows.push_back({query.changeType, storedAmount(query.amount), query.currency});
-            }
-        });
-        return flows;
-    });
-}
-
-std::vector<TransferFlow> TransferStore::flowsRecorded(std::int64_t userId, std::int64_t accountId,
-                                                       std::int64_t from, std::int64_t before) const {
-    return database_.run([&](Session& session) {
-        auto& query = session.prepared<FlowsRecorded>();
-        query.accountId = accountId;
-        query.userId = userId;
-        query.from = from;
-        query.before = before;
-        std::vector<TransferFlow> flows;
-        session.fetchEach(query.statement, [&] {
-            flows.push_back({query.changeType, storedAmount(query.amount), query.currency});
+            flows.push_back(
+                {query.accountId, query.changeType, storedAmount(query.amount), query.currency, query.createdAt});
         });
         return flows;
     });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/money.h"
+#include "domain/quotas.h"
 
 #include <cstdint>
 #include <string>
@@ -25,9 +26,11 @@ struct Transfer {
 
 // A transfer as an account's figures see it.
 struct TransferFlow {
+    std::int64_t accountId = 0;
     int changeType = 1;
     Money amount;
     std::string currency;
+    std::int64_t recordedAt = 0;  // when it was written, seconds since 1970
 };
 
 // One page of a query: which transfers, dated from `beginDate` to `endDate` (both included,
@@ -46,18 +49,14 @@ class TransferStore {
 public:
     explicit TransferStore(Database& database) : database_(database) {}
 
-    // The new transfer's id.
-    std::int64_t add(std::int64_t userId, const TransferFields& fields, std::int64_t now);
+    // The new transfer's id. Throws quotaReached's Refusal when its account has `quota`
+    // transfers already.
+    std::int64_t add(std::int64_t userId, const TransferFields& fields, std::int64_t now,
+                     std::int64_t quota = noQuota);
     // Up to `limit` transfers of the query's accounts, newest id first.
     std::vector<Transfer> page(std::int64_t userId, const TransferQuery& query) const;
-    // Every transfer of these accounts, in no particular order.
-    std::vector<TransferFlow> flowsIn(std::int64_t userId, const std::vector<std::int64_t>& accountIds) const;
-    // The transfers of one account recorded (whatever their dates) from `from` until before
-    // `before`, seconds since 1970, in no particular order. Consecutive windows that share their
-    // bound count a transfer recorded in that very second once, in the later window: the earlier
-    // one may have been read before the transfer was written.
-    std::vector<TransferFlow> flowsRecorded(std::int64_t userId, std::int64_t accountId, std::int64_t from,
-                                            std::int64_t before) const;
+    // Every transfer of the user, in no particular order.
+    std::vector<TransferFlow> flowsOf(std::int64_t userId) const;
     // Deletes the transfers in one transaction; false, with nothing deleted, when any is not the
     // user's.
     bool remove(std::int64_t userId, const std::vector<std::int64_t>& transferIds);
