@@ -159,8 +159,8 @@ TEST_P(ManageApiTest, EveryPathForbidsUsersWhoAreNotStaffAndAsksVisitorsToLogIn)
 TEST_P(ManageApiTest, TheDashboardGivesATextPerJobAndTheCounts) {
     const std::string staff = login(demoTelephone).at("access_token");
     const json before = dashboard();
-    for (const char* member : {"汇率", "中国场内资产价格", "美股及场外资产价格", "账户总价", "账户收益数据", "用户数",
-                               "账户数", "资产数"}) {
+    for (const char* member : {"汇率", "中国场内资产价格", "美股及场外资产价格", "账户总价", "账户收益数据",
+                               "限流记录清理", "用户数", "账户数", "资产数"}) {
         ASSERT_TRUE(before.contains(member)) << member << " in " << before.dump();
         EXPECT_TRUE(before.at(member).is_string()) << before.dump();
     }
