@@ -42,7 +42,7 @@ TEST_P(LimitsPruneTest, TakesAwayWhatNoWindowCountsAndKeepsTheRest) {
         ASSERT_TRUE(limits.admit("sms-send", "10.0.0." + key, at, hourly));
         ASSERT_TRUE(failures.claim("137" + key.substr(2), at, at - 900, 5));
         std::int64_t id = 0;
-        ASSERT_EQ(codes.issue({"138" + key.substr(2), "login", "hash", at, at + 300}, sends, id),
+        ASSERT_EQ(codes.issue({"138" + key.substr(2), "login", "hash", at, at + 30}, sends, id),
                   SmsCodeStore::Issued::ok);
     }
     // A code sent long ago that is still good is kept.

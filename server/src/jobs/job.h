@@ -7,6 +7,7 @@
 #include <functional>
 #include <stop_token>
 #include <string>
+#include <utility>
 
 // Why a run started: its scheduled time came ("schedule"), a failed run's retry was due
 // ("retry"), the server started ("startup") or someone started it by hand ("manual").
@@ -20,6 +21,10 @@ struct JobContext {
 
 // What a run did. It failed when `failures` is above 0 or `error` says why.
 struct JobResult {
+    JobResult() = default;
+    JobResult(std::int64_t handled, std::int64_t failed = 0, std::string reason = {})
+        : items(handled), failures(failed), error(std::move(reason)) {}
+
     std::int64_t items = 0;     // things handled: securities fetched, accounts booked, …
     std::int64_t failures = 0;  // things that could not be handled and wait for the retry
     std::string error;          // the first failures' reasons, or why the run as a whole failed

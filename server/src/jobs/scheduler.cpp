@@ -188,7 +188,11 @@ void Scheduler::runJob(Entry& entry, std::int64_t runId, const JobContext& conte
     result.skippedNote = escapedLogText(result.skippedNote);
     const std::int64_t now = clock_.now();
     const bool ok = result.ok();
-    RunEnd end{ok, result.items, result.failures, result.error};
+    RunEnd end;
+    end.ok = ok;
+    end.items = result.items;
+    end.failures = result.failures;
+    end.error = result.error;
     end.skipped = result.skipped;
     end.skippedNote = result.skippedNote;
     if (!ok) {
