@@ -1,7 +1,7 @@
 // The two asset price jobs and the account totals job, run in this process on a database of both
 // kinds and fetching from a real simulator: which securities each job asks for, the batches, the
-// simulator's faults leaving a batch's prices as they were, and the totals stored after a price
-// update.
+// simulator's faults leaving a batch's prices as they were, an id the quote host refuses found and
+// skipped, stored ids that are none never sent, and the totals stored after a price update.
 
 #include "price_fetch_fixture.h"
 
