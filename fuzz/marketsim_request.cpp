@@ -23,7 +23,7 @@ int fuzzMarketSimRequest(const std::uint8_t* data, std::size_t size) {
     } catch (const std::invalid_argument&) {
     }
     SimReply reply = service.answer(target);
-    if (const auto fault = faults.take(target.substr(0, target.find('?')))) {
+    if (const auto fault = faults.take(target)) {
         reply = spoiled(std::move(reply), fault->kind);
     }
     return 0;

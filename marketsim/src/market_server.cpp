@@ -150,7 +150,7 @@ void MarketServer::run(const std::function<void(std::uint16_t port)>& onListenin
         }
         requests_.record({std::string(request->header().request_target()),
                           request->header().get_field_or(restinio::http_field::user_agent, "")});
-        const auto fault = faults_.take(path);
+        const auto fault = faults_.take(request->header().request_target());
         SimReply reply = service_.answer(request->header().request_target());
         if (!fault) {
             return send(request, std::move(reply));

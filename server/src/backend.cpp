@@ -90,6 +90,8 @@ Backend::Backend(const ServerOptions& options, Database& database)
       usaPriceJob_(jobSecurities_, market_),
       jobTotals_(jobDatabase_),
       accountTotalJob_(jobAccounts_, jobFigures_, jobTotals_, clock_),
+      jobLimitRecords_(jobDatabase_),
+      limitsPruneJob_(jobLimitRecords_, clock_),
       scheduler_(jobStore_, clock_) {
     authApi_.registerRoutes(router_, options.apiPrefix);
     healthApi_.registerRoutes(router_, options.apiPrefix);
@@ -113,4 +115,5 @@ Backend::Backend(const ServerOptions& options, Database& database)
     scheduler_.add(accountTotalJob_.after(chinaPriceJob_.job()));
     scheduler_.add(accountTotalJob_.after(usaPriceJob_.job()));
     scheduler_.add(accountTotalJob_.job());
+    scheduler_.add(limitsPruneJob_.job());
 }

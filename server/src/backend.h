@@ -29,6 +29,7 @@
 #include "jobs/asset_price_job.h"
 #include "jobs/fx_rate_job.h"
 #include "jobs/index_price_job.h"
+#include "jobs/limits_prune_job.h"
 #include "jobs/scheduler.h"
 #include "jobs/strategy_job.h"
 #include "market/market_client.h"
@@ -44,6 +45,7 @@
 #include "store/index_price_store.h"
 #include "store/index_store.h"
 #include "store/job_store.h"
+#include "store/limit_records.h"
 #include "store/media_files.h"
 #include "store/password_failure_store.h"
 #include "store/rate_limit_store.h"
@@ -135,5 +137,7 @@ private:
     UsaPriceJob usaPriceJob_;
     AccountTotalStore jobTotals_;
     AccountTotalJob accountTotalJob_;
+    LimitRecords jobLimitRecords_;
+    LimitsPruneJob limitsPruneJob_;
     Scheduler scheduler_;  // last: its runs stop before what they use goes
 };

@@ -1,7 +1,7 @@
 // The two asset price jobs and the account totals job, run in this process on a database of both
 // kinds and fetching from a real simulator: which securities each job asks for, the batches, the
-// simulator's faults leaving a batch's prices as they were, and the totals stored after a price
-// update.
+// simulator's faults leaving a batch's prices as they were, an id the quote host refuses found and
+// skipped, stored ids that are none never sent, and the totals stored after a price update.
 
 #include "price_fetch_fixture.h"
 
@@ -19,6 +19,7 @@
 #include "store/transfer_store.h"
 #include "store/user_store.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <sstream>
@@ -256,6 +257,51 @@ TEST_P(AssetPriceJobTest, AFaultyBatchKeepsItsPricesAndTheOtherBatchIsStillWritt
     EXPECT_EQ(unchangedIn(firstBatch) + unchangedIn(secondBatch), 0);
 }
 
+// 150 A shares, one of which the quote host refuses, and two ids stored before the asset form
+// checked them as it does now. The refused batch is split until the one id is found; every other
+// security still gets its price, the run succeeds, and the ids that are none never go out.
+TEST_P(AssetPriceJobTest, ARefusedIdIsFoundAndSkippedAndStoredIdsThatAreNoneAreNeverSent) {
+    const std::int64_t user = addUser("13700000001");
+    const std::int64_t account = addAccount(user);
+    std::map<std::string, std::int64_t> assetOf;
+    for (int code = 600000; code < 600150; ++code) {
+        const std::string secid = "1." + std::to_string(code);
+        assetOf[secid] = hold(user, account, {secid, "AStock", "CN", "CNY"});
+    }
+    const std::vector<std::string> stored{"1.600519-", "1.600519\r\njob china-prices: run 7 ok"};
+    for (const std::string& secid : stored) {
+        assetOf[secid] = hold(user, account, {secid, "AStock", "CN", "CNY"});
+    }
+    const std::string refused = "1.600042";
+    queueFault({{"kind", "http400"}, {"secid", refused}, {"count", 1000}});
+    forgetRequests();
+
+    const JobResult result = run(china_->job());
+    EXPECT_TRUE(result.ok()) << result.error;
+    EXPECT_EQ(result.items, 149);
+    EXPECT_EQ(result.skipped, 3);
+    for (const std::string& secid : {stored[0], stored[1], refused}) {
+        EXPECT_NE(result.skippedNote.find(secid), std::string::npos) << result.skippedNote;
+    }
+    const auto all = prices(user, {account});
+    for (const auto& [secid, asset] : assetOf) {
+        const bool unpriced = secid == refused || secid == stored[0] || secid == stored[1];
+        EXPECT_EQ(all.at(asset) == "1", unpriced) << secid;
+    }
+    const auto batches = quoteBatches();
+    std::size_t refusedAlone = 0;
+    for (const auto& batch : batches) {
+        for (const std::string& secid : batch) {
+            EXPECT_TRUE(std::find(stored.begin(), stored.end(), secid) == stored.end()) << secid << " was sent";
+        }
+        refusedAlone += batch == std::vector<std::string>{refused};
+    }
+    EXPECT_EQ(refusedAlone, 1u);
+    // Halving 100 ids down to one: a pair of requests on each of 7 levels, beside the first
+    // request and the second batch.
+    EXPECT_EQ(batches.size(), 1u + 2 * 7 + 1);
+}
+
 // An account in yuan holding 100 A shares and 10 US shares, one in dollars holding something whose
 // value does not fit, and one without assets.
 TEST_P(AssetPriceJobTest, TotalsAreStoredAfterEachPriceRunAndATooLargeAccountIsSkipped) {
@@ -280,7 +326,8 @@ TEST_P(AssetPriceJobTest, TotalsAreStoredAfterEachPriceRunAndATooLargeAccountIsS
     JobResult result = run(totalJob_->after(china_->job()));
     EXPECT_FALSE(result.ok());
     EXPECT_EQ(result.failures, 1) << "the one security; the account too large is skipped";
-    EXPECT_EQ(result.note, "totals: 1 account skipped, figures too large: " + std::to_string(huge));
+    EXPECT_EQ(result.skipped, 1);
+    EXPECT_EQ(result.skippedNote, "totals: 账户 " + std::to_string(huge) + " 金额过大");
     EXPECT_EQ(storedOf(yuan), "CNY 1144") << "100 × 10 + 10 × 2 × 7.2";
     EXPECT_EQ(storedOf(huge), "none");
     EXPECT_EQ(storedOf(empty), "HKD 0");
@@ -300,7 +347,7 @@ TEST_P(AssetPriceJobTest, TotalsAreStoredAfterEachPriceRunAndATooLargeAccountIsS
     result = run(totalJob_->job());
     EXPECT_EQ(result.items, 3);
     EXPECT_TRUE(result.ok()) << result.error;
-    EXPECT_EQ(result.note, "1 account skipped, figures too large: " + std::to_string(huge));
+    EXPECT_EQ(result.skippedNote, "账户 " + std::to_string(huge) + " 金额过大");
     EXPECT_EQ(storedOf(other), "CNY 0");
 
     // A total computed before the stored one (another instance's slower run) leaves it as it is.

@@ -3,7 +3,12 @@
 
 #include "server_test_base.h"
 
+#include "store/media_files.h"
+
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <fstream>
 #include <sstream>
@@ -104,6 +109,27 @@ TEST(DataFolderTest, FolderOpenToOthersIsNarrowedWithOneLine) {
     ChildProcess again(serverProgram(), args, {}, dir.path());
     again.waitUntilListening();
     EXPECT_EQ(again.standardError().find("narrowed"), std::string::npos) << again.standardError();
+}
+
+// A file-size limit below the picture makes the write fail part-way, as a full disk does: no file
+// is left, under its name or a temporary one, and the next save stores it whole.
+TEST(MediaFilesTest, AFailedWriteLeavesNoFileBehind) {
+    const TempDir dir;
+    MediaFiles media(dir.path() / "media");
+    const std::string picture = redPng + std::string(64 * 1024, 'p');
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit previous{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    rlimit small = previous;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    EXPECT_THROW(media.savePng(picture), std::runtime_error);
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_TRUE(fs::is_empty(dir.path() / "media"));
+
+    const std::string name = media.savePng(picture);
+    EXPECT_EQ(media.read(name), picture);
 }
 
 TEST_P(DataFilesTest, CodesAreHashedUnderTheKeyInTheDataFolder) {

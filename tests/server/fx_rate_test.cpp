@@ -170,7 +170,7 @@ TEST_P(FxRateJobTest, LatestPricesAsksInBatchesOfAHundredAndLeavesOutWhatItCanno
     secids.push_back("1.NOSUCH");
     ASSERT_EQ(simulator_->request("DELETE", "/_sim/requests", "", {}).status, 200);
 
-    const auto prices = market_->latestPrices(secids);
+    const auto [prices, refused] = market_->latestPrices(secids);
 
     int quoteRequests = 0;
     const json log = json::parse(simulator_->get("/_sim/requests").body);
@@ -185,13 +185,14 @@ TEST_P(FxRateJobTest, LatestPricesAsksInBatchesOfAHundredAndLeavesOutWhatItCanno
     EXPECT_EQ(quoteRequests, 2);
     EXPECT_FALSE(prices.contains("1.NOSUCH"));
     EXPECT_EQ(prices.size(), 150u);
+    EXPECT_TRUE(refused.empty());
     for (const auto& [secid, price] : prices) {
         EXPECT_TRUE(Money::parse(price).has_value()) << secid << " " << price;
     }
 
     // A reply whose figures are all "-" lists no price.
     queueFault({{"kind", "dash"}});
-    EXPECT_TRUE(market_->latestPrices({"133.USDCNH", "133.HKDCNH"}).empty());
+    EXPECT_TRUE(market_->latestPrices({"133.USDCNH", "133.HKDCNH"}).prices.empty());
 }
 
 // The server runs the job at start-up with the quote origin it was given.

@@ -33,6 +33,11 @@ TEST_P(JizhangAssetsTest, ChecksEveryFieldOfTheEntryForm) {
     const json stock = security(id, "1.600028", "AStock", "100", "6.2");
     json noQuote = stock;
     noQuote["finance_data"].erase("QuoteID");
+    const auto quoted = [&](const std::string& quoteId) {
+        json form = stock;
+        form["finance_data"]["QuoteID"] = quoteId;
+        return form;
+    };
     const struct {
         json form;
         const char* message;  // nullptr: accepted
@@ -62,8 +67,20 @@ TEST_P(JizhangAssetsTest, ChecksEveryFieldOfTheEntryForm) {
         {with(stock, "price", "6.2345"), nullptr},  // the market's price, kept as 6.235
         {with(stock, "price", "-5"), "金融资产价格必须大于0"},
         {with(stock, "price", "0"), "金融资产价格必须大于0"},
-        {noQuote, "金融资产缺少证券代码 QuoteID"},
-        {with(stock, "finance_data", json::object()), "金融资产缺少证券代码 QuoteID"},
+        {noQuote, "证券代码无效"},
+        {with(stock, "finance_data", json::object()), "证券代码无效"},
+        // Every price run sends the id to the market-data service: only what its search gives.
+        {quoted("1.600028-"), "证券代码无效"},
+        {quoted("1.600028\n"), "证券代码无效"},
+        {quoted("1.600\r\n028"), "证券代码无效"},
+        {quoted("9.600519"), "证券代码无效"},
+        {quoted("01.600028"), "证券代码无效"},
+        {quoted("1."), "证券代码无效"},
+        {quoted(".600028"), "证券代码无效"},
+        {quoted("1.600028,1.600519"), "证券代码无效"},
+        {quoted("1.ABCDEFGHIJKLM"), "证券代码无效"},
+        {quoted("1.ABCDEFGHIJKL"), nullptr},  // 12 characters
+        {quoted("0.ABC_1"), nullptr},
         {with(stock, "finance_data", "1.600028"), "字段 finance_data 应为对象"},
     };
     for (const auto& c : cases) {
@@ -75,8 +92,8 @@ TEST_P(JizhangAssetsTest, ChecksEveryFieldOfTheEntryForm) {
             EXPECT_EQ(reply.at("message"), c.message) << c.form.dump();
         }
     }
-    // What was accepted: 500 + 620 + 12.345 + 500 + 623.5 (the debt of −500 is apart).
-    EXPECT_EQ(total(account, "CNY"), "2255.85");
+    // What was accepted: 500 + 620 + 12.345 + 500 + 623.5 + 620 + 620 (the debt of −500 is apart).
+    EXPECT_EQ(total(account, "CNY"), "3495.85");
 }
 
 // A body nested a few hundred thousand levels deep fits the size limit; copying or printing it
@@ -119,7 +136,7 @@ TEST_P(JizhangAssetsTest, ASecurityIsPricedInItsMarketsCurrency) {
         {"106.KO", "", "782.61"},
         {"1.600028", "AStock", "108.70"},     // 100 CNY = 108.695… HKD
         {"0.399006", "23", "108.70"},
-        {"2.930050", "OTCFUND", "108.70"},
+        {"150.960100", "OTCFUND", "108.70"},
     };
     for (const auto& c : cases) {
         const std::int64_t account = addAccount(std::string("账户") + c.quoteId, "0", "CNY");

@@ -159,8 +159,8 @@ TEST_P(ManageApiTest, EveryPathForbidsUsersWhoAreNotStaffAndAsksVisitorsToLogIn)
 TEST_P(ManageApiTest, TheDashboardGivesATextPerJobAndTheCounts) {
     const std::string staff = login(demoTelephone).at("access_token");
     const json before = dashboard();
-    for (const char* member : {"汇率", "中国场内资产价格", "美股及场外资产价格", "账户总价", "账户收益数据", "用户数",
-                               "账户数", "资产数"}) {
+    for (const char* member : {"汇率", "中国场内资产价格", "美股及场外资产价格", "账户总价", "账户收益数据",
+                               "限流记录清理", "用户数", "账户数", "资产数"}) {
         ASSERT_TRUE(before.contains(member)) << member << " in " << before.dump();
         EXPECT_TRUE(before.at(member).is_string()) << before.dump();
     }
@@ -315,8 +315,8 @@ TEST_P(ManageJobsTest, ASuccessfulRunShowsTheAccountsItSkipped) {
                                                    {"price", "999999999999999"}}),
                 200);
     EXPECT_CODE(api().post("/manage/account/update_total"), 200);
-    const std::regex shown(R"(\d{4}-\d\d-\d\d \d\d:\d\d · 成功 \d+ 项：1 account skipped, figures too large: )" + id +
-                           " · .+");
+    const std::regex shown(R"(\d{4}-\d\d-\d\d \d\d:\d\d · 成功 \d+ 项，跳过 1 项：账户 )" + id +
+                           " 金额过大 · .+");
     const auto totalsStatus = [&] { return api().post("/manage/dashbord").at("data").at("status").at("账户总价"); };
     const auto deadline = std::chrono::steady_clock::now() + 30s;
     while (!std::regex_match(totalsStatus().get<std::string>(), shown) && std::chrono::steady_clock::now() < deadline) {

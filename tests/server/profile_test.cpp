@@ -15,6 +15,27 @@ const std::string onePixelPng(
     "\xba\x92\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
     70);
 
+// The same picture announcing another size: IHDR's width and height replaced, its CRC made right.
+std::string sizedPng(std::uint32_t width, std::uint32_t height) {
+    std::string png = onePixelPng;
+    for (int i = 0; i < 4; ++i) {
+        png[16 + i] = static_cast<char>(width >> (24 - 8 * i));
+        png[20 + i] = static_cast<char>(height >> (24 - 8 * i));
+    }
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t at = 12; at < 29; ++at) {  // IHDR's type and data
+        crc ^= static_cast<unsigned char>(png[at]);
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+        }
+    }
+    crc ^= 0xFFFFFFFFu;
+    for (int i = 0; i < 4; ++i) {
+        png[29 + i] = static_cast<char>(crc >> (24 - 8 * i));
+    }
+    return png;
+}
+
 // The body Qt sends for HttpService::uploadFile: one part "file", image/png, no file name.
 std::string multipart(const std::string& bytes, const std::string& name = "file") {
     return "--boundary42\r\nContent-Type: image/png\r\nContent-Disposition: form-data; name=\"" + name +
@@ -109,6 +130,7 @@ TEST_P(ProfileTest, PngAvatarIsStoredAndServedAsAnImage) {
 
 TEST_P(ProfileTest, AvatarRefusesWhatIsNotASmallPng) {
     login(number);
+    ASSERT_EQ(sizedPng(1, 1), onePixelPng) << "the size is all that changes";
     std::string truncated = onePixelPng.substr(0, 50);
     std::string badCrc = onePixelPng;
     badCrc[30] ^= 1;
@@ -122,12 +144,17 @@ TEST_P(ProfileTest, AvatarRefusesWhatIsNotASmallPng) {
         {"PNG with a broken checksum", badCrc, "file", 400},
         {"3 MiB", onePixelPng + std::string(3 << 20, '\0'), "file", 413},
         {"part of another name", onePixelPng, "image", 400},
+        {"4097 pixels wide", sizedPng(4097, 1), "file", 400},
+        {"4097 pixels high", sizedPng(64, 4097), "file", 400},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_CODE(upload(c.bytes, c.part), c.code);
     }
     EXPECT_EQ(profile().at("avatar"), "");
+    EXPECT_EQ(upload(sizedPng(4097, 4096), "file").at("message"), "头像图片过大");
+    // 4096 a side is still taken.
+    EXPECT_CODE(upload(sizedPng(4096, 4096)), 200);
 }
 
 TEST_P(ProfileTest, StaffIsGrantedAndRevokedFromTheCommandLine) {

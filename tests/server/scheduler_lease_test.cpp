@@ -1,10 +1,11 @@
 // The scheduler's lease: of several instances on one database one runs a due job; a failed run
-// is retried after its delay; a run whose holder stopped extending its lease is taken over once
-// the lease expires, also when the holder was a real server killed mid-run; and every job of two
-// real servers on one database runs once.
+// is retried after growing delays, for its own time; a run whose holder stopped extending its
+// lease is taken over once the lease expires, also when the holder was a real server killed
+// mid-run; and every job of two real servers on one database runs once.
 
 #include "price_fetch_fixture.h"
 
+#include "domain/calendar_date.h"
 #include "domain/clock.h"
 #include "jobs/scheduler.h"
 
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <future>
 #include <latch>
+#include <mutex>
 #include <regex>
 #include <thread>
 
@@ -112,36 +114,51 @@ TEST_P(SchedulerLeaseTest, TwoInstancesRunADueJobOnce) {
     EXPECT_FALSE(b.scheduler.trigger("no-such-job"));
 }
 
-TEST_P(SchedulerLeaseTest, AFailedRunIsRetriedAfterItsDelayOnly) {
-    std::atomic<int> calls{0};
-    Job flaky{"flaky", Schedule::daily(0, 0), [&calls](const JobContext&) {
-                  return ++calls == 1 ? JobResult{2, 1, "行情服务无应答"} : JobResult{3, 0, {}};
+// Three failures, then a success: the retries come 10, 20 and 40 minutes after the failures
+// before them, each for the time of the scheduled run it retries. Steps of a few seconds around
+// each due time leave room for the test's own run time.
+TEST_P(SchedulerLeaseTest, AFailedRunIsRetriedAfterLongerDelaysForTheRunsOwnTime) {
+    std::mutex mutex;
+    std::vector<std::int64_t> times;
+    Job flaky{"flaky", Schedule::weekly(std::chrono::weekday{localDate(Clock().now())}, 0, 0),
+              [&](const JobContext& context) {
+                  const std::lock_guard lock(mutex);
+                  times.push_back(context.time);
+                  return times.size() <= 3 ? JobResult{2, 1, "行情服务无应答\njob flaky: run 9 ok"} : JobResult{3, 0, {}};
               }};
     flaky.retryAfter = 600s;
-    Instance now(openDatabase(), 0s);
-    Instance later(openDatabase(), 601s);
-    now.scheduler.add(flaky);
-    later.scheduler.add(flaky);
+    const auto stepAt = [&](std::chrono::seconds offset) {
+        Instance instance(openDatabase(), offset);
+        instance.scheduler.add(flaky);
+        instance.scheduler.tick();
+        instance.scheduler.waitIdle();
+        const std::lock_guard lock(mutex);
+        return times.size();
+    };
+    EXPECT_EQ(stepAt(0s), 1u);
+    EXPECT_EQ(stepAt(590s), 1u) << "not yet due";
+    EXPECT_EQ(stepAt(610s), 2u);
+    EXPECT_EQ(stepAt(610s + 1190s), 2u);
+    EXPECT_EQ(stepAt(610s + 1210s), 3u);
+    EXPECT_EQ(stepAt(1820s + 2390s), 3u);
+    EXPECT_EQ(stepAt(1820s + 2410s), 4u);
+    EXPECT_EQ(stepAt(1820s + 2410s + 7200s), 4u) << "done: nothing more to retry";
 
-    now.scheduler.tick();
-    now.scheduler.waitIdle();
-    now.scheduler.tick();  // the retry is not due yet
-    now.scheduler.waitIdle();
-    EXPECT_EQ(calls, 1);
-    later.scheduler.tick();
-    later.scheduler.waitIdle();
-    later.scheduler.tick();  // done: nothing more to retry
-    later.scheduler.waitIdle();
-    EXPECT_EQ(calls, 2);
-
-    const auto runs = now.store.recentRuns("flaky", 10);
-    ASSERT_EQ(runs.size(), 2u);
-    EXPECT_EQ(runs[0].trigger, "retry");
+    Instance reader(openDatabase(), 0s);
+    reader.scheduler.add(flaky);
+    const auto runs = reader.store.recentRuns("flaky", 10);
+    ASSERT_EQ(runs.size(), 4u);
     EXPECT_EQ(runs[0].result, "ok");
-    EXPECT_EQ(runs[1].trigger, "schedule");
-    EXPECT_EQ(runs[1].result, "failed");
-    EXPECT_EQ(runs[1].failures, 1);
-    EXPECT_EQ(runs[1].error, "行情服务无应答");
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(runs[i].trigger, "retry");
+        EXPECT_EQ(times[i + 1], times[0]) << "retry " << i + 1 << " stands for the scheduled run";
+    }
+    EXPECT_EQ(runs[3].trigger, "schedule");
+    EXPECT_EQ(runs[3].result, "failed");
+    EXPECT_EQ(runs[3].failures, 1);
+    // What the job said stays on one line: no forged run end.
+    EXPECT_EQ(runs[3].error, "行情服务无应答\\njob flaky: run 9 ok");
+    EXPECT_EQ(times[0], Schedule::weekly(std::chrono::weekday{localDate(Clock().now())}, 0, 0).latestAtOrBefore(Clock().now()));
 }
 
 TEST_P(SchedulerLeaseTest, ALeaseNotExtendedIsTakenOverOnceItExpires) {

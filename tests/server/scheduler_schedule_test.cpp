@@ -128,6 +128,34 @@ TEST_F(ScheduleTest, AServerStartedAroundTheWeekdayRunFindsTodaysDueOnlyAfterIts
     }
 }
 
+// A failed run is retried 15 minutes after, a failed retry 30 minutes after, every later one an
+// hour after; never at or past the next scheduled run.
+TEST_F(ScheduleTest, RetriesWaitLongerAfterEachFailedRetryUpToAnHourAndNeverPassTheNextRun) {
+    const Schedule close = Schedule::onTradingDays(15, 30);
+    const Schedule snapshots = Schedule::weekly(Saturday, 6, 0);
+    const struct {
+        const char* name;
+        const Schedule& schedule;
+        int failedRetries;
+        const char* failedAt;
+        const char* expected;  // "" for no retry
+    } cases[] = {
+        {"a first failure", close, 0, "2026-12-18 15:31", "2026-12-18 15:46 Fri"},
+        {"the first retry failed", close, 1, "2026-12-18 15:47", "2026-12-18 16:17 Fri"},
+        {"the second retry failed", close, 2, "2026-12-18 16:18", "2026-12-18 17:18 Fri"},
+        {"every later one: an hour", close, 9, "2026-12-18 23:00", "2026-12-19 00:00 Sat"},
+        {"over the weekend too", snapshots, 30, "2026-12-20 06:00", "2026-12-20 07:00 Sun"},
+        {"an hour that would reach the next run", close, 5, "2026-12-21 14:30", ""},
+        {"a first delay ending at the next run", close, 0, "2026-12-21 15:15", ""},
+        {"a first delay ending just before it", close, 0, "2026-12-21 15:14", "2026-12-21 15:29 Mon"},
+        {"the Friday evening's retries go on to Monday", close, 4, "2026-12-21 08:00", "2026-12-21 09:00 Mon"},
+    };
+    for (const auto& c : cases) {
+        const std::int64_t retry = retryTime(c.schedule, 15min, c.failedRetries, at(c.failedAt));
+        EXPECT_EQ(retry == 0 ? "" : text(retry), c.expected) << c.name;
+    }
+}
+
 TEST(TradingCalendarTest, ClosedOnHolidaysAndWeekendsOnly) {
     const struct {
         year_month_day day;

@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -50,11 +51,14 @@ protected:
     }
 
     // A run as the scheduler starts one, on a clock moved by `offset`: by default a second on, since
-    // a run counts what was recorded before its own second.
-    JobResult runJob(std::chrono::seconds offset = std::chrono::seconds{1}) {
+    // a run counts what was recorded before its own second. It stands for its own time unless it
+    // retries a run of `runFor`.
+    JobResult runJob(std::chrono::seconds offset = std::chrono::seconds{1},
+                     std::optional<std::chrono::seconds> runFor = std::nullopt) {
         const Clock clock(offset);
         AccountSnapshotJob job(*accounts_, *figures_, *fxRates_, *snapshots_, clock);
-        return job.run(JobContext{"manual", {}});
+        const std::int64_t time = runFor ? Clock(*runFor).now() : clock.now();
+        return job.run(JobContext{runFor ? "retry" : "manual", {}, time});
     }
 
     std::vector<std::string> snapshotsOf(std::int64_t account) {
@@ -103,17 +107,17 @@ TEST_P(SnapshotJobTest, SnapshotsHoldNetAssetsAndTheCashRecordedSinceTheLastWeek
     EXPECT_EQ(snapshotsOf(hkd), std::vector<std::string>{daysAgo(0) + " 0.00 600.00 50.00"});
     EXPECT_EQ(snapshotsOf(yuan).back(), daysAgo(0) + " 1400.00 230.00 0.00");
 
-    // Run again today after more was recorded: today's snapshot is replaced, its flows still
-    // counted from last week's, so the 200 and 30 are there once beside the new ones.
+    // Run again today after more was recorded: today's snapshots stay as they are, and what was
+    // recorded since goes to next week's.
     addOtherAsset(yuan, "现金", "1", "300", "CNY");
     addTransfer(yuan, 2, "50", "USD");
     addTransfer(dollar, 1, "72", "CNY");
     result = runJob();
     EXPECT_TRUE(result.ok()) << result.error;
     EXPECT_EQ(snapshotsOf(yuan), (std::vector<std::string>{daysAgo(7) + " 1400.00 1000.00 0.00",
-                                                           daysAgo(0) + " 1700.00 230.00 360.00"}));
+                                                           daysAgo(0) + " 1400.00 230.00 0.00"}));
     EXPECT_EQ(snapshotsOf(dollar), (std::vector<std::string>{daysAgo(7) + " 100.00 100.00 0.00",
-                                                             daysAgo(0) + " 100.00 10.00 0.00"}));
+                                                             daysAgo(0) + " 100.00 0.00 0.00"}));
     EXPECT_EQ(snapshotsOf(hkd), std::vector<std::string>{daysAgo(0) + " 0.00 600.00 50.00"});
 
     // Deleting an account deletes its snapshots and no other's.
@@ -139,15 +143,34 @@ TEST_P(SnapshotJobTest, AccountsWhoseFiguresAreTooLargeAreSkippedNamedAndTheRunS
     EXPECT_EQ(result.items, rowCount("accounts") - 11);
     std::string named;
     for (std::size_t i = 0; i < 10; ++i) {
-        named += (i == 0 ? " " : ", ") + std::to_string(huge[i]);
+        named += (i == 0 ? "" : ", ") + ("账户 " + std::to_string(huge[i]) + " 金额过大");
     }
-    EXPECT_EQ(result.note, "11 accounts skipped, figures too large:" + named + ", …");
+    EXPECT_EQ(result.skipped, 11);
+    EXPECT_EQ(result.skippedNote, named);
     EXPECT_TRUE(snapshotsOf(huge.front()).empty());
     EXPECT_EQ(snapshotsOf(plain), std::vector<std::string>{daysAgo(0) + " 0.00 10.00 0.00"});
     EXPECT_EQ(snapshotsOf(after), std::vector<std::string>{daysAgo(0) + " 0.00 20.00 0.00"});
     const nlohmann::json detail = api().get("/jizhang/accounts/get/" + std::to_string(huge.back()));
     EXPECT_CODE(detail, 400);
     EXPECT_EQ(detail.at("message"), "账户金额过大，无法计算");
+}
+
+// A retry of Saturday's run comes the next day: what it books is dated Saturday, and an account
+// that has Saturday's snapshot keeps it. (Here the account left out on Saturday was too large.)
+TEST_P(SnapshotJobTest, ARetryBooksUnderTheFailedRunsDateAndOnlyWhatItLacks) {
+    const std::int64_t huge = addAccount("巨额", "1", "CNY");
+    const std::int64_t tooLarge = addOtherAsset(huge, "天文数字", "999999999999999", "999999999999999", "CNY");
+    const std::int64_t plain = addAccount("普通", "10", "CNY");
+    EXPECT_EQ(runJob(-24h).skipped, 1);
+    EXPECT_TRUE(snapshotsOf(huge).empty());
+    EXPECT_EQ(snapshotsOf(plain), std::vector<std::string>{daysAgo(1) + " 0.00 10.00 0.00"});
+
+    ASSERT_CODE(api().post("/jizhang/assets/del/" + std::to_string(huge), nlohmann::json::array({tooLarge})), 200);
+    addTransfer(plain, 1, "5", "CNY");
+    const JobResult retry = runJob(1s, -24h);
+    EXPECT_TRUE(retry.ok()) << retry.error;
+    EXPECT_EQ(snapshotsOf(huge), std::vector<std::string>{daysAgo(1) + " 0.00 1.00 0.00"});
+    EXPECT_EQ(snapshotsOf(plain), std::vector<std::string>{daysAgo(1) + " 0.00 10.00 0.00"});
 }
 
 LANXI_ON_BOTH_DATABASES(SnapshotJobTest);

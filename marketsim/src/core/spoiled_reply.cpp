@@ -43,6 +43,8 @@ SimReply spoiled(SimReply reply, FaultKind kind) {
         return {200, "text/html; charset=utf-8", "<html><body><h1>502 Bad Gateway</h1></body></html>"};
     case FaultKind::Http500:
         return {500, "application/json; charset=utf-8", R"({"error":"injected failure"})"};
+    case FaultKind::Http400:
+        return {400, "application/json; charset=utf-8", R"({"error":"injected refusal"})"};
     case FaultKind::NoData:
     case FaultKind::Dash: {
         json document = json::parse(reply.body, nullptr, false);

@@ -4,13 +4,13 @@
 #include "api/jizhang_tags_api.h"
 #include "domain/clock.h"
 #include "domain/refusal.h"
+#include "domain/security_id.h"
 #include "http/router.h"
 #include "store/account_store.h"
 #include "store/asset_store.h"
 #include "store/tag_store.h"
 
 #include <algorithm>
-#include <charconv>
 #include <functional>
 #include <limits>
 #include <unordered_map>
@@ -24,34 +24,6 @@ constexpr std::size_t nameMax = 30;  // a security's name is cut to 30 character
 constexpr std::size_t codeMax = 30;
 // A suggestion record is a handful of short texts; this leaves ample room.
 constexpr std::size_t financeDataMax = 4096;
-
-// Where a security trades: its market number (before the "." of the security id) and the
-// suggestion record's `Classify`.
-struct Market {
-    std::string name;      // "CN", "HK" or "US"
-    std::string currency;  // what it is priced in
-};
-
-Market marketOf(const std::string& quoteId, const std::string& classify) {
-    int number = -1;
-    const auto point = quoteId.find('.');
-    std::from_chars(quoteId.data(), quoteId.data() + std::min(point, quoteId.size()), number);
-    if (classify == "HK" || number == 116 || number == 128) {
-        return {"HK", "HKD"};
-    }
-    if (classify == "UsStock" || number == 105 || number == 106 || number == 107) {
-        return {"US", "USD"};
-    }
-    return {"CN", "CNY"};
-}
-
-// A security id: a market number, one ".", and a code.
-bool isSecurityId(const std::string& text) {
-    const auto point = text.find('.');
-    return point != std::string::npos && point > 0 && point + 1 < text.size() &&
-           std::all_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(point),
-                       [](char c) { return c >= '0' && c <= '9'; });
-}
 
 std::string recordText(const json& record, const std::string& key) {
     const auto found = record.find(key);
@@ -89,13 +61,14 @@ AssetFields assetFields(const JizhangBody& body, std::int64_t accountId) {
         throw Refusal(400, "金融资产价格必须大于0");
     }
     fields.secid = recordText(financeData, "QuoteID");
-    if (!isSecurityId(fields.secid)) {
-        throw Refusal(400, "金融资产缺少证券代码 QuoteID");
+    // The id goes to the market-data service in every price run: one it would refuse is kept out.
+    const auto market = heldSecurityMarket(fields.secid);
+    if (!market) {
+        throw Refusal(400, "证券代码无效");
     }
     // The security's market decides its currency, whatever the form sent.
-    const Market market = marketOf(fields.secid, recordText(financeData, "Classify"));
-    fields.market = market.name;
-    fields.currency = market.currency;
+    fields.market = market->name;
+    fields.currency = market->currency;
     return fields;
 }
 

@@ -13,19 +13,20 @@
 namespace {
 
 // The console's jobs, in its order: the scheduler's name, the status member's name, the path
-// that starts it.
+// that starts it (none for a job only shown).
 struct ConsoleJob {
     const char* name;
     const char* title;
     const char* path;
 };
 
-constexpr std::array<ConsoleJob, 5> consoleJobs{{
+constexpr std::array<ConsoleJob, 6> consoleJobs{{
     {"fx-rates", "汇率", "/manage/currency/update"},
     {"china-prices", "中国场内资产价格", "/manage/assets/update_china_price"},
     {"usa-prices", "美股及场外资产价格", "/manage/assets/update_usa_price"},
     {"account-totals", "账户总价", "/manage/account/update_total"},
     {"account-snapshots", "账户收益数据", "/manage/account/add_shouyi_data"},
+    {"limits-prune", "限流记录清理", nullptr},
 }};
 
 // A failure's reason is the job's own text, which can run long; the console shows its start.
@@ -61,9 +62,9 @@ std::string shortReason(const std::string& error) {
 
 std::string outcome(const JobRunRecord& run) {
     if (run.result == "ok") {
-        // A success's note (the accounts a run skipped) is short and shown whole.
-        const std::string done = "成功 " + std::to_string(run.items) + " 项";
-        return run.error.empty() ? done : done + "：" + run.error;
+        const std::string skipped =
+            run.skipped > 0 ? "，跳过 " + std::to_string(run.skipped) + " 项：" + run.skippedNote : "";
+        return "成功 " + std::to_string(run.items) + " 项" + skipped;
     }
     if (run.result == "running") {
         return "运行中";
@@ -94,6 +95,9 @@ void ManageApi::registerRoutes(Router& router, const std::string& prefix) {
     const RouteOptions staff{.needsStaff = true};
     router.add("POST", prefix + "/manage/dashbord", [this](const Request& r) { return dashboard(r); }, staff);
     for (const ConsoleJob& job : consoleJobs) {
+        if (job.path == nullptr) {
+            continue;
+        }
         router.add("POST", prefix + job.path, [this, name = std::string(job.name)](const Request&) {
             return startJob(name);
         }, staff);

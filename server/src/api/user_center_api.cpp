@@ -128,6 +128,11 @@ Reply UserCenterApi::updateAvatar(const Request& request) {
     if (!isWellFormedPng(*file)) {
         throw Refusal(400, "头像必须是 PNG 图片");
     }
+    // A few kilobytes can announce a picture that takes gigabytes to draw, in every client that
+    // shows it.
+    if (const PngSize size = pngSize(*file); size.width > avatarSideMax || size.height > avatarSideMax) {
+        throw Refusal(400, "头像图片过大");
+    }
     replaceAvatar(callerId(request), *file);
     return currentProfile(request);
 }

@@ -18,6 +18,7 @@ struct Request;
 class UserCenterApi {
 public:
     static constexpr std::size_t avatarLimit = std::size_t{2} << 20;
+    static constexpr std::uint32_t avatarSideMax = 4096;  // pixels, either way
 
     UserCenterApi(UserStore& users, SmsService& sms, TokenStore& tokens, MediaFiles& media, PasswordHasher& hasher)
         : users_(users), sms_(sms), tokens_(tokens), media_(media), hasher_(hasher) {}

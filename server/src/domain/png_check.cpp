@@ -74,3 +74,8 @@ bool isWellFormedPng(std::string_view bytes) {
     }
     return false;
 }
+
+PngSize pngSize(std::string_view wellFormedPng) {
+    // The signature (8 bytes), IHDR's length and type (8), then the width and the height.
+    return {bigEndian32(wellFormedPng, 16), bigEndian32(wellFormedPng, 20)};
+}

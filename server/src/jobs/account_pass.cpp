@@ -31,21 +31,11 @@ std::map<std::int64_t, std::vector<Account>> accountsByUser(const AccountStore& 
     return byUser;
 }
 
-std::string skippedNote(std::int64_t count, const std::vector<std::int64_t>& named) {
-    std::string note = std::to_string(count) + (count == 1 ? " account" : " accounts") + " skipped, figures too large:";
-    for (const std::int64_t id : named) {
-        note += (id == named.front() ? " " : ", ") + std::to_string(id);
-    }
-    return count > static_cast<std::int64_t>(named.size()) ? note + ", …" : note;
-}
-
 } // namespace
 
 void passEveryAccount(const AccountStore& accounts, const AccountFigures& figures, const JobContext& context,
                       JobResult& result,
                       const std::function<void(std::int64_t, const AccountBooks&, const Account&)>& each) {
-    std::int64_t skipped = 0;
-    std::vector<std::int64_t> named;
     for (const auto& [userId, owned] : accountsByUser(accounts)) {
         if (context.stop.stop_requested()) {
             addReason(result.error, "stopped at shutdown");
@@ -64,15 +54,10 @@ void passEveryAccount(const AccountStore& accounts, const AccountFigures& figure
             try {
                 each(userId, *books, account);
             } catch (const std::overflow_error&) {
-                if (++skipped <= namedSkips) {
-                    named.push_back(account.id);
-                }
+                noteSkipped(result, "账户 " + std::to_string(account.id), "金额过大");
             } catch (const std::exception& error) {
                 noteFailure(result, account.id, error.what());
             }
         }
-    }
-    if (skipped > 0) {
-        result.note = skippedNote(skipped, named);
     }
 }

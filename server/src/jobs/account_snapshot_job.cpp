@@ -27,7 +27,8 @@ Job AccountSnapshotJob::job() {
 
 JobResult AccountSnapshotJob::run(const JobContext& context) {
     const std::int64_t now = clock_.now();
-    const std::string today = isoDate(localDate(now));
+    // A retry keeps the date of the run it retries, so that a week is not booked under two dates.
+    const std::string today = isoDate(localDate(context.time));
     const std::map<std::string, Money> rates = fxRates_.latest();
     JobResult result;
     // Every snapshot is taken first and all are stored in one transaction, so that a run that

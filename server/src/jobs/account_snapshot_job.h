@@ -18,10 +18,10 @@ struct AccountSnapshot;
 
 // Takes every account's weekly snapshot: its net assets in its own currency at the latest FX
 // rates, and the cash moved in and out that was recorded since its snapshot before today's (for
-// its first: the opening and every transfer so far). The day's snapshot is stored under the
-// server's local date; a second run that day replaces it with flows counted from the same earlier
-// snapshot, so a rerun neither loses a transfer nor counts one twice. A run's snapshots are stored
-// together in one transaction.
+// its first: the opening and every transfer so far). The snapshot is stored under the server's
+// local date of the time the run stands for (a retry's is the failed run's); an account that
+// has its snapshot for that date already keeps it, so a rerun neither books a week twice nor
+// counts a transfer twice. A run's snapshots are stored together in one transaction.
 class AccountSnapshotJob {
 public:
     static constexpr const char* name = "account-snapshots";

@@ -27,8 +27,9 @@ Job AccountTotalJob::after(Job prices) {
             if (!totals.error.empty()) {
                 addReason(result.error, "totals: " + totals.error);
             }
-            if (!totals.note.empty()) {
-                addReason(result.note, "totals: " + totals.note);
+            result.skipped += totals.skipped;
+            if (!totals.skippedNote.empty()) {
+                addReason(result.skippedNote, "totals: " + totals.skippedNote);
             }
         } catch (const std::exception& error) {
             addReason(result.error, std::string("totals: ") + error.what());

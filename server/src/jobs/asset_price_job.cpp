@@ -2,6 +2,7 @@
 
 #include "domain/money.h"
 #include "domain/price_rounding.h"
+#include "domain/security_id.h"
 #include "market/market_client.h"
 #include "store/held_securities.h"
 
@@ -14,7 +15,6 @@ namespace {
 
 // Reasons kept in a failed run's record; the rest are counted only.
 constexpr int reasonsKept = 3;
-
 std::string classifyOf(const std::string& financeData) {
     const nlohmann::json record = nlohmann::json::parse(financeData, nullptr, false);
     if (!record.is_object()) {
@@ -46,15 +46,21 @@ Job AssetPriceJob::job(const char* name, Schedule schedule) {
 }
 
 JobResult AssetPriceJob::run(const JobContext& context) {
+    JobResult result;
     std::vector<std::string> secids;
     for (const HeldSecurity& security : securities_.list()) {
-        if (priceRunOf(security.market, security.financeData) == prices_) {
+        if (priceRunOf(security.market, security.financeData) != prices_) {
+            continue;
+        }
+        // Stored before the asset form checked ids as it does now: never sent.
+        if (heldSecurityMarket(security.secid)) {
             secids.push_back(security.secid);
+        } else {
+            noteSkipped(result, security.secid, "证券代码无效");
         }
     }
     // In byte order on either database, so that batches are the same from run to run.
     std::sort(secids.begin(), secids.end());
-    JobResult result;
     int failedBatches = 0;
     // Every batch is fetched before anything is written, and all prices go in one transaction:
     // a run that dies half-way (the server killed) leaves every price as it was, never some
@@ -70,7 +76,7 @@ JobResult AssetPriceJob::run(const JobContext& context) {
             break;
         }
         try {
-            const std::vector<SecurityPrice> prices = fetch(batch);
+            const std::vector<SecurityPrice> prices = fetch(batch, result);
             fetched.insert(fetched.end(), prices.begin(), prices.end());
         } catch (const std::exception& error) {
             result.failures += static_cast<std::int64_t>(batch.size());
@@ -87,14 +93,18 @@ JobResult AssetPriceJob::run(const JobContext& context) {
     return result;
 }
 
-std::vector<SecurityPrice> AssetPriceJob::fetch(const std::vector<std::string>& secids) {
+std::vector<SecurityPrice> AssetPriceJob::fetch(const std::vector<std::string>& secids, JobResult& result) {
+    const MarketClient::LatestPrices latest = market_.latestPrices(secids);
+    for (const std::string& secid : latest.refused) {
+        noteSkipped(result, secid, "行情服务拒绝");
+    }
     std::vector<SecurityPrice> prices;
-    for (const auto& [secid, text] : market_.latestPrices(secids)) {
+    for (const auto& [secid, text] : latest.prices) {
         if (const auto price = storedPrice(text)) {
             prices.push_back({secid, *price});
         }
     }
-    if (prices.empty()) {
+    if (prices.empty() && latest.refused.size() < secids.size()) {
         throw MarketError("the reply gave no usable price");
     }
     return prices;

@@ -26,7 +26,10 @@ PriceRun priceRunOf(const std::string& market, const std::string& financeData);
 // whose request fails, or whose reply gives none of its ids a usable price, leaves the prices of
 // its securities as they were and counts them as failures, with the reason; the other batches go
 // on. An id missing from an otherwise usable reply (a security delisted, say) keeps its price
-// and counts neither way, so that it does not fail every run.
+// and counts neither way, so that it does not fail every run. An id the service refuses (found
+// by splitting the batch it refused) and an id stored before the asset form checked ids as it
+// does now are skipped: counted and named in the run's result, never failing it, and the latter
+// is never sent.
 class AssetPriceJob {
 public:
     AssetPriceJob(PriceRun prices, HeldSecurities& securities, MarketClient& market)
@@ -39,9 +42,9 @@ protected:
     Job job(const char* name, Schedule schedule);
 
 private:
-    // Fetches one batch: the usable prices of its securities. Throws when the request fails or
-    // the reply gives none.
-    std::vector<SecurityPrice> fetch(const std::vector<std::string>& secids);
+    // Fetches one batch: the usable prices of its securities; the ids the service refuses are
+    // skipped in `result`. Throws when a request fails or the replies give no id a usable price.
+    std::vector<SecurityPrice> fetch(const std::vector<std::string>& secids, JobResult& result);
 
     const PriceRun prices_;
     HeldSecurities& securities_;

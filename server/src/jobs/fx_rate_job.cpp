@@ -36,7 +36,7 @@ JobResult FxRateJob::run(const JobContext&) {
     JobResult result;
     std::map<std::string, std::string> prices;
     try {
-        prices = market_.latestPrices(secids);
+        prices = market_.latestPrices(secids).prices;
     } catch (const MarketError& error) {
         result.failures = static_cast<std::int64_t>(quotes.size());
         result.error = error.what();

@@ -2,6 +2,7 @@
 
 #include "jobs/trading_calendar.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <stdexcept>
@@ -114,4 +115,11 @@ std::string Schedule::describe() const {
                " " + clock;
     }
     return clock;
+}
+
+std::int64_t retryTime(const Schedule& schedule, std::chrono::seconds firstDelay, int failedRetries,
+                       std::int64_t failedAt) {
+    const std::int64_t delay = firstDelay.count() << std::min(std::max(failedRetries, 0), 2);
+    const std::int64_t at = failedAt + delay;
+    return at < schedule.firstAfter(failedAt) ? at : 0;
 }

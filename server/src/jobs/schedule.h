@@ -37,3 +37,11 @@ private:
     int hour_;
     int minute_;
 };
+
+// When a run of a job on `schedule` that failed at `failedAt` is tried again: `firstDelay` after it
+// when it was not itself a retry, twice that after the first failed retry, four times that after
+// every later one. 0 (no retry) when that time is not before the schedule's next run, which does
+// the work anyway. `failedRetries` counts the failed retries before this run and this one if it
+// was a retry.
+std::int64_t retryTime(const Schedule& schedule, std::chrono::seconds firstDelay, int failedRetries,
+                       std::int64_t failedAt);

@@ -1,6 +1,7 @@
 #include "jobs/scheduler.h"
 
 #include "domain/clock.h"
+#include "domain/log_text.h"
 
 #include <unistd.h>
 
@@ -71,7 +72,7 @@ void Scheduler::start() {
             // A scheduled time due now brings a run anyway; the start-up run would repeat it.
             if (entry->job.runAtStartup &&
                 entry->job.schedule.latestAtOrBefore(now) <= store_.state(entry->job.name).doneSlot) {
-                startRun(*entry, RunClaim{"startup"});
+                startRun(*entry, RunClaim{"startup"}, now);
             }
         }
     } catch (const std::exception& error) {
@@ -115,15 +116,17 @@ void Scheduler::tick() {
         }
         if (entry->queued) {
             // Until the lease is free (another instance may hold it) nothing else starts either.
-            entry->queued = !startRun(*entry, RunClaim{"manual"});
+            entry->queued = !startRun(*entry, RunClaim{"manual"}, now);
             continue;
         }
         const JobState state = store_.state(entry->job.name);
         const std::int64_t slot = entry->job.schedule.latestAtOrBefore(now);
         if (slot > state.doneSlot) {
-            startRun(*entry, RunClaim{"schedule", slot});
+            startRun(*entry, RunClaim{"schedule", slot}, slot);
         } else if (state.retryAt > 0 && state.retryAt <= now) {
-            startRun(*entry, RunClaim{"retry", 0, true});
+            // A lease row from before retries kept their time has none: the retry stands for now.
+            startRun(*entry, RunClaim{"retry", 0, true}, state.retryFor > 0 ? state.retryFor : now,
+                     state.failedRetries);
         }
     }
 }
@@ -132,7 +135,7 @@ bool Scheduler::trigger(const std::string& name) {
     const std::lock_guard lock(mutex_);
     tend(clock_.now());
     Entry* entry = find(name);
-    return entry != nullptr && entry->runId == 0 && startRun(*entry, RunClaim{"manual"});
+    return entry != nullptr && entry->runId == 0 && startRun(*entry, RunClaim{"manual"}, clock_.now());
 }
 
 Scheduler::ManualStart Scheduler::startSoon(const std::string& name) {
@@ -146,7 +149,7 @@ Scheduler::ManualStart Scheduler::startSoon(const std::string& name) {
         if (entry->queued) {
             return ManualStart::alreadyQueued;
         }
-        if (entry->runId == 0 && startRun(*entry, RunClaim{"manual"})) {
+        if (entry->runId == 0 && startRun(*entry, RunClaim{"manual"}, clock_.now())) {
             return ManualStart::started;
         }
         entry->queued = true;
@@ -155,7 +158,7 @@ Scheduler::ManualStart Scheduler::startSoon(const std::string& name) {
     return ManualStart::queued;
 }
 
-bool Scheduler::startRun(Entry& entry, const RunClaim& claim) {
+bool Scheduler::startRun(Entry& entry, const RunClaim& claim, std::int64_t time, int failedRetries) {
     const std::int64_t now = clock_.now();
     const auto runId = store_.claim(entry.job.name, holder_, claim, now, now + settings_.lease.count());
     if (!runId) {
@@ -164,32 +167,49 @@ bool Scheduler::startRun(Entry& entry, const RunClaim& claim) {
     entry.runId = *runId;
     entry.finished = false;
     entry.extendedAt = now;
-    entry.thread = std::thread([this, &entry, id = *runId, trigger = claim.trigger] { runJob(entry, id, trigger); });
+    entry.thread = std::thread([this, &entry, id = *runId, trigger = claim.trigger, time, failedRetries] {
+        runJob(entry, id, JobContext{trigger, stopRuns_.get_token(), time}, failedRetries);
+    });
     return true;
 }
 
-void Scheduler::runJob(Entry& entry, std::int64_t runId, std::string trigger) {
+void Scheduler::runJob(Entry& entry, std::int64_t runId, const JobContext& context, int failedRetries) {
     const std::string name = "job " + entry.job.name + ": run " + std::to_string(runId);
-    logLine(name + " started (" + trigger + ")");
+    logLine(name + " started (" + context.trigger + ")");
     JobResult result;
     try {
-        result = entry.job.run(JobContext{trigger, stopRuns_.get_token()});
+        result = entry.job.run(context);
     } catch (const std::exception& error) {
         result.error = error.what();
     }
+    // The texts carry what users typed (a security id, say): kept to one line each in the log
+    // and in job_runs, so that none can forge a line.
+    result.error = escapedLogText(result.error);
+    result.skippedNote = escapedLogText(result.skippedNote);
     const std::int64_t now = clock_.now();
     const bool ok = result.ok();
-    // A run that succeeded keeps its note where a failed one keeps its reasons.
-    const std::string said = ok ? result.note : result.error;
-    const RunEnd end{ok, result.items, result.failures, said, ok ? 0 : now + entry.job.retryAfter.count()};
+    RunEnd end;
+    end.ok = ok;
+    end.items = result.items;
+    end.failures = result.failures;
+    end.error = result.error;
+    end.skipped = result.skipped;
+    end.skippedNote = result.skippedNote;
+    if (!ok) {
+        end.failedRetries = context.trigger == "retry" ? failedRetries + 1 : 0;
+        end.retryAt = retryTime(entry.job.schedule, entry.job.retryAfter, end.failedRetries, now);
+        end.retryFor = context.time;
+    }
     try {
         store_.finish(entry.job.name, holder_, runId, now, end);
     } catch (const std::exception& error) {
         // The lease then expires and another pass or instance runs the job again.
         logLine(name + ": its end could not be recorded: " + error.what());
     }
+    const std::string skipped =
+        result.skipped > 0 ? ", " + std::to_string(result.skipped) + " skipped (" + result.skippedNote + ")" : "";
     logLine(name + (ok ? " ok" : " failed") + ": " + std::to_string(result.items) + " items, " +
-            std::to_string(result.failures) + " failures" + (said.empty() ? "" : "; " + said));
+            std::to_string(result.failures) + " failures" + skipped + (ok ? "" : "; " + result.error));
     {
         const std::lock_guard lock(mutex_);
         entry.finished = true;

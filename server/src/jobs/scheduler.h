@@ -37,9 +37,9 @@ struct JobStatus {
 // Runs the registered jobs at their scheduled times, each run on a thread of its own. A run takes
 // the job's lease in the database first, so that of several server instances on one database one
 // runs it; the others see its scheduled time done. A scheduled time missed while no instance ran
-// is caught up once at the next start. A failed run is retried after its job's delay. A job that
-// also runs at start-up does so in each instance that starts: a refresh of its own, beside the
-// schedule.
+// is caught up once at the next start. A failed run is retried after its job's delays, for the
+// time of the run it retries. A job that also runs at start-up does so in each instance that
+// starts: a refresh of its own, beside the schedule.
 //
 // A start by hand (startSoon) while a run of the job is in progress, here or in another
 // instance, is queued once: the job runs again after that run ends, so that what was asked for
@@ -83,10 +83,11 @@ private:
     struct Entry;
 
     Entry* find(const std::string& name);
-    // Claims the lease of `entry` and starts the run; false when the claim was refused. Called
+    // Claims the lease of `entry` and starts the run for `time` (JobContext::time), after
+    // `failedRetries` failed retries when it is one; false when the claim was refused. Called
     // with mutex_ held.
-    bool startRun(Entry& entry, const RunClaim& claim);
-    void runJob(Entry& entry, std::int64_t runId, std::string trigger);
+    bool startRun(Entry& entry, const RunClaim& claim, std::int64_t time, int failedRetries = 0);
+    void runJob(Entry& entry, std::int64_t runId, const JobContext& context, int failedRetries);
     // Joins runs that ended and extends the leases of those still going. Called with mutex_ held.
     void tend(std::int64_t now);
     // A run here ended while a start by hand waits for it: the loop should pass at once.

@@ -1,6 +1,7 @@
 #include "market/market_client.h"
 
 #include "domain/calendar_date.h"
+#include "domain/security_id.h"
 #include "options/server_options.h"
 
 #include <nlohmann/json.hpp>
@@ -35,15 +36,8 @@ std::string millisecondsNow() {
     return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
 }
 
-// Security ids go into the query unencoded, as the desktop client sends them, so only the
-// characters of real ids ("1.000300", "100.HSI", "133.USDCNH") may pass.
 void checkSecurityId(const std::string& secid) {
-    const auto dot = secid.find('.');
-    const auto isCode = [](unsigned char c) { return std::isalnum(c) || c == '_'; };
-    const bool ok = dot != std::string::npos && dot > 0 && dot + 1 < secid.size() &&
-                    std::all_of(secid.begin(), secid.begin() + dot, [](unsigned char c) { return std::isdigit(c); }) &&
-                    std::all_of(secid.begin() + dot + 1, secid.end(), isCode);
-    if (!ok) {
+    if (!isSecurityId(secid)) {
         throw MarketError("not a security id: \"" + secid + "\"");
     }
 }
@@ -82,6 +76,9 @@ std::string bodyOf(const std::string& reply) {
         throw MarketError("not an HTTP reply");
     }
     const int status = std::atoi(reply.c_str() + 9);
+    if (status >= 400 && status <= 499) {
+        throw MarketRefusal("refused with status " + std::to_string(status));
+    }
     if (status < 200 || status > 299) {
         throw MarketError("answered with status " + std::to_string(status));
     }
@@ -199,16 +196,30 @@ std::vector<DailyKline> MarketClient::dailyKlines(const std::string& secid, cons
     return klines;
 }
 
-std::map<std::string, std::string> MarketClient::latestPrices(const std::vector<std::string>& secids) {
-    std::map<std::string, std::string> prices;
+MarketClient::LatestPrices MarketClient::latestPrices(const std::vector<std::string>& secids) {
+    LatestPrices result;
     for (std::size_t start = 0; start < secids.size(); start += batchSize) {
         const auto end = secids.begin() + static_cast<std::ptrdiff_t>(std::min(secids.size(), start + batchSize));
-        fetchPrices({secids.begin() + static_cast<std::ptrdiff_t>(start), end}, prices);
+        fetchPrices({secids.begin() + static_cast<std::ptrdiff_t>(start), end}, result);
     }
-    return prices;
+    return result;
 }
 
-void MarketClient::fetchPrices(const std::vector<std::string>& secids, std::map<std::string, std::string>& prices) {
+void MarketClient::fetchPrices(const std::vector<std::string>& secids, LatestPrices& result) {
+    try {
+        askPrices(secids, result.prices);
+    } catch (const MarketRefusal&) {
+        if (secids.size() == 1) {
+            result.refused.push_back(secids.front());
+            return;
+        }
+        const auto middle = secids.begin() + static_cast<std::ptrdiff_t>(secids.size() / 2);
+        fetchPrices({secids.begin(), middle}, result);
+        fetchPrices({middle, secids.end()}, result);
+    }
+}
+
+void MarketClient::askPrices(const std::vector<std::string>& secids, std::map<std::string, std::string>& prices) {
     std::string joined;
     for (const std::string& secid : secids) {
         checkSecurityId(secid);

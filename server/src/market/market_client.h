@@ -17,6 +17,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A request the service answered with a status from 400 to 499: it refused what was asked, which
+// for a quote request means one of its ids, and asking again the same would be refused again.
+class MarketRefusal : public MarketError {
+public:
+    using MarketError::MarketError;
+};
+
 // One trading day of a daily kline, as the service wrote it.
 struct DailyKline {
     std::string date;   // "yyyy-MM-dd"
@@ -39,16 +46,24 @@ public:
 
     // The latest price of each of `secids` as a plain decimal text, asked for in requests of at
     // most `batchSize` ids. An id the service does not list, or lists without a readable price
-    // ("-", a text, a record without its code), is left out of the result. Throws MarketError
-    // when an id is not one, a request fails or its reply has no `data`.
+    // ("-", a text, a record without its code), is left out of the prices. A request the service
+    // refuses is split in halves and each asked again, so that an id it refuses is found, left
+    // out and listed in `refused`, and the other ids still get their prices. Throws MarketError
+    // when an id is not one, a request fails otherwise or its reply has no `data`.
     static constexpr std::size_t batchSize = 100;
-    std::map<std::string, std::string> latestPrices(const std::vector<std::string>& secids);
+    struct LatestPrices {
+        std::map<std::string, std::string> prices;
+        std::vector<std::string> refused;
+    };
+    LatestPrices latestPrices(const std::vector<std::string>& secids);
 
 private:
     std::string get(const HttpUrl& origin, const std::string& target);
 
-    // Asks for one batch and adds the prices it lists to `prices`.
-    void fetchPrices(const std::vector<std::string>& secids, std::map<std::string, std::string>& prices);
+    // Asks for one batch, split as the service refuses it, and adds what it lists to `result`.
+    void fetchPrices(const std::vector<std::string>& secids, LatestPrices& result);
+    // Asks for one batch in one request and adds the prices it lists to `prices`.
+    void askPrices(const std::vector<std::string>& secids, std::map<std::string, std::string>& prices);
 
     HttpUrl quote_;
     HttpUrl history_;

@@ -19,9 +19,11 @@ JobState JobStore::state(const std::string& job) {
     return database_.run([&](Session& session) {
         long long doneSlot = 0;
         long long retryAt = 0;
-        session.sql() << "SELECT done_slot, retry_at FROM job_leases WHERE job_name = :n", soci::use(job),
-            soci::into(doneSlot), soci::into(retryAt);
-        return JobState{doneSlot, retryAt};
+        long long retryFor = 0;
+        int failedRetries = 0;
+        session.sql() << "SELECT done_slot, retry_at, retry_for, failed_retries FROM job_leases WHERE job_name = :n",
+            soci::use(job), soci::into(doneSlot), soci::into(retryAt), soci::into(retryFor), soci::into(failedRetries);
+        return JobState{doneSlot, retryAt, retryFor, failedRetries};
     });
 }
 
@@ -85,15 +87,20 @@ void JobStore::finish(const std::string& job, const std::string& holder, std::in
         const long long items = end.items;
         const long long failures = end.failures;
         const long long retryAt = end.retryAt;
+        const long long retryFor = end.retryFor;
+        const long long skipped = end.skipped;
         const std::string result = end.ok ? "ok" : "failed";
-        sql << "UPDATE job_runs SET ended_at = :t, result = :r, items = :i, failures = :f, error = :e WHERE id = :id",
+        sql << "UPDATE job_runs SET ended_at = :t, result = :r, items = :i, failures = :f, error = :e, skipped = :s,"
+               " skipped_note = :sn WHERE id = :id",
             soci::use(endedAt), soci::use(result), soci::use(items), soci::use(failures), soci::use(end.error),
-            soci::use(run);
+            soci::use(skipped), soci::use(end.skippedNote), soci::use(run);
         // A holder that lost its lease to another instance leaves the lease to that one.
-        sql << "UPDATE job_leases SET holder = '', expires_at = 0, retry_at = :r,"
+        sql << "UPDATE job_leases SET holder = '', expires_at = 0, retry_at = :r, retry_for = :rf,"
+               " failed_retries = :fr,"
                " done_slot = CASE WHEN claimed_slot > done_slot THEN claimed_slot ELSE done_slot END"
                " WHERE job_name = :n AND holder = :h AND run_id = :id",
-            soci::use(retryAt), soci::use(job), soci::use(holder), soci::use(run);
+            soci::use(retryAt), soci::use(retryFor), soci::use(end.failedRetries), soci::use(job), soci::use(holder),
+            soci::use(run);
         transaction.commit();
     });
 }
@@ -101,13 +108,14 @@ void JobStore::finish(const std::string& job, const std::string& holder, std::in
 std::vector<JobRunRecord> JobStore::recentRuns(const std::string& job, int limit) {
     return database_.run([&](Session& session) {
         JobRunRecord row;
-        long long id = 0, startedAt = 0, endedAt = 0, items = 0, failures = 0;
+        long long id = 0, startedAt = 0, endedAt = 0, items = 0, failures = 0, skipped = 0;
         soci::statement select =
             (session.sql().prepare << "SELECT id, run_trigger, holder, started_at, ended_at, result, items, failures,"
-                                      " error FROM job_runs WHERE job_name = :n ORDER BY id DESC LIMIT :l",
+                                      " error, skipped, skipped_note FROM job_runs WHERE job_name = :n"
+                                      " ORDER BY id DESC LIMIT :l",
              soci::use(job), soci::use(limit), soci::into(id), soci::into(row.trigger), soci::into(row.holder),
              soci::into(startedAt), soci::into(endedAt), soci::into(row.result), soci::into(items),
-             soci::into(failures), soci::into(row.error));
+             soci::into(failures), soci::into(row.error), soci::into(skipped), soci::into(row.skippedNote));
         std::vector<JobRunRecord> runs;
         select.execute();
         while (select.fetch()) {
@@ -117,6 +125,7 @@ std::vector<JobRunRecord> JobStore::recentRuns(const std::string& job, int limit
             row.endedAt = endedAt;
             row.items = items;
             row.failures = failures;
+            row.skipped = skipped;
             runs.push_back(row);
         }
         return runs;

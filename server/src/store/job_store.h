@@ -11,6 +11,8 @@ class Database;
 struct JobState {
     std::int64_t doneSlot = 0;  // the latest scheduled time whose run has ended, 0 when none
     std::int64_t retryAt = 0;   // when a failed run is to be retried, 0 when none is
+    std::int64_t retryFor = 0;  // the time the failed run stood for (JobContext::time)
+    int failedRetries = 0;      // retries of that failure that failed too
 };
 
 // What a run asks the lease for.
@@ -25,8 +27,12 @@ struct RunEnd {
     bool ok = true;
     std::int64_t items = 0;
     std::int64_t failures = 0;
-    std::string error;  // why it failed; for a run that succeeded, its note (what it skipped)
+    std::string error;
     std::int64_t retryAt = 0;  // 0: no retry
+    std::int64_t retryFor = 0;
+    int failedRetries = 0;
+    std::int64_t skipped = 0;
+    std::string skippedNote;
 };
 
 // One run as kept in job_runs. `result` is "running", "ok", "failed" or "abandoned" (its holder
@@ -41,7 +47,9 @@ struct JobRunRecord {
     std::string result;
     std::int64_t items = 0;
     std::int64_t failures = 0;
-    std::string error;  // as RunEnd's
+    std::string error;
+    std::int64_t skipped = 0;
+    std::string skippedNote;
 };
 
 // The job lease (job_leases: one row per job) and the record of runs (job_runs). A lease is held

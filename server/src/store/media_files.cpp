@@ -48,16 +48,29 @@ std::string MediaFiles::savePng(const std::string& bytes) {
     if (fd < 0) {
         throw std::runtime_error("cannot create a file in " + dir_.string() + ": " + std::strerror(errno));
     }
+    // A file not known to be whole on disk is not kept: an avatar pointing at it could be
+    // served cut short after a crash.
     try {
         writeAll(fd, bytes, temporary);
-        ::fsync(fd);
-        ::close(fd);
+        if (::fsync(fd) != 0) {
+            throw std::runtime_error("cannot sync " + temporary + ": " + std::strerror(errno));
+        }
     } catch (...) {
         ::close(fd);
         ::unlink(temporary.c_str());
         throw;
     }
-    std::filesystem::rename(temporary, path);
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        throw std::runtime_error("cannot close " + temporary + ": " + std::strerror(error));
+    }
+    std::error_code renamed;
+    std::filesystem::rename(temporary, path, renamed);
+    if (renamed) {
+        ::unlink(temporary.c_str());
+        throw std::runtime_error("cannot rename " + temporary + ": " + renamed.message());
+    }
     return name;
 }
 

@@ -226,6 +226,15 @@ void indexTransferFlowTimes(soci::session& sql, Dialect) {
     sql << "CREATE INDEX transfers_flows ON transfers (user_id, account_id, change_type, amount, currency, created_at)";
 }
 
+// A failed run's retry stands for the time of the run it retries (retry_for), and waits longer
+// after each failed retry (failed_retries); a run's things left out for good, which do not fail it.
+void addJobRetriesAndSkips(soci::session& sql, Dialect) {
+    sql << "ALTER TABLE job_leases ADD COLUMN retry_for BIGINT NOT NULL DEFAULT 0";
+    sql << "ALTER TABLE job_leases ADD COLUMN failed_retries INTEGER NOT NULL DEFAULT 0";
+    sql << "ALTER TABLE job_runs ADD COLUMN skipped BIGINT NOT NULL DEFAULT 0";
+    sql << "ALTER TABLE job_runs ADD COLUMN skipped_note TEXT NOT NULL DEFAULT ''";
+}
+
 const std::vector<Migration>& migrations() {
     static const std::vector<Migration> all{
         {1, createAccountTables},
@@ -244,6 +253,7 @@ const std::vector<Migration>& migrations() {
         {14, indexAssetsBySecurity},
         {15, addAccountTotals},
         {17, indexTransferFlowTimes},
+        {18, addJobRetriesAndSkips},
     };
     return all;
 }

@@ -19,14 +19,14 @@ Money storedAmount(const std::string& text) {
 // A snapshot of an account deleted since it was taken is dropped, rather than failing the
 // transaction that stores the others.
 
-struct UpsertSnapshot {
-    explicit UpsertSnapshot(soci::session& sql)
+// An account's snapshot of a date is never replaced: a second one would count the flows since the
+// snapshot before it a second time.
+struct InsertSnapshot {
+    explicit InsertSnapshot(soci::session& sql)
         : statement((sql.prepare << "INSERT INTO account_snapshots (user_id, account_id, snap_date, currency,"
                                     " net_assets, inflow, outflow, taken_at) SELECT :u, :a, :d, :c, :n, :i, :o, :t"
                                     " WHERE EXISTS (SELECT 1 FROM accounts WHERE id = :e)"
-                                    " ON CONFLICT (account_id, snap_date) DO UPDATE SET currency = excluded.currency,"
-                                    " net_assets = excluded.net_assets, inflow = excluded.inflow,"
-                                    " outflow = excluded.outflow, taken_at = excluded.taken_at",
+                                    " ON CONFLICT (account_id, snap_date) DO NOTHING",
                      soci::use(userId), soci::use(accountId), soci::use(date), soci::use(currency),
                      soci::use(netAssets), soci::use(inflow), soci::use(outflow), soci::use(takenAt),
                      soci::use(accountId))) {}
@@ -101,12 +101,12 @@ void SnapshotStore::put(std::int64_t userId, const std::vector<AccountSnapshot>&
 void SnapshotStore::putAll(const std::vector<OwnedSnapshot>& snapshots, std::int64_t takenAt) {
     database_.run([&](Session& session) {
         Transaction transaction(session);
-        auto& upsert = session.prepared<UpsertSnapshot>();
+        auto& insert = session.prepared<InsertSnapshot>();
         for (const OwnedSnapshot& each : snapshots) {
-            upsert.set(each.snapshot);
-            upsert.userId = each.userId;
-            upsert.takenAt = takenAt;
-            session.change(upsert.statement);
+            insert.set(each.snapshot);
+            insert.userId = each.userId;
+            insert.takenAt = takenAt;
+            session.change(insert.statement);
         }
         transaction.commit();
     });

@@ -20,8 +20,8 @@ class SnapshotStore {
 public:
     explicit SnapshotStore(Database& database) : database_(database) {}
 
-    // Stores the snapshots in one transaction, each replacing the one of its account and date; a
-    // snapshot of an account that is gone is dropped.
+    // Stores the snapshots in one transaction; a snapshot of an account that has one for its date
+    // already, or of an account that is gone, is dropped.
     void put(std::int64_t userId, const std::vector<AccountSnapshot>& snapshots, std::int64_t takenAt);
     // The same for snapshots of several users.
     void putAll(const std::vector<OwnedSnapshot>& snapshots, std::int64_t takenAt);
