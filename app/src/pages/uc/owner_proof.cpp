@@ -11,7 +11,7 @@ OwnerProofView::OwnerProofView(OwnerProofState &state, QWidget *fields, QPushBut
     : QWidget(parent) {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 10, 20, 0);
-    smsCode_ = new SmsCode(QLatin1String(OwnerProofState::event), this);
+    smsCode_ = new SmsCode(QString::fromLatin1(OwnerProofState::event), this);
     smsCode_->setMobileReadOnly(true);
     layout->addWidget(smsCode_);
     verify_ = new QPushButton(QStringLiteral("验证"), this);
