@@ -39,7 +39,8 @@ TEST_P(OwnerProofTest, AnAgedLoginProvesItsOwnerWithACodeToTheCurrentNumber) {
     EXPECT_EQ(proofNeeded(), false);
     // A refresh keeps the login, and with it the time the login started.
     restartWithClockOffset(61s + 9min);
-    useToken(refresh(tokens.at("refresh_token")).at("access_token"));
+    const std::string proven = refresh(tokens.at("refresh_token")).at("access_token");
+    useToken(proven);
     EXPECT_EQ(proofNeeded(), false);
     restartWithClockOffset(61s + 10min);
     EXPECT_EQ(proofNeeded(), true);
@@ -54,7 +55,6 @@ TEST_P(OwnerProofTest, AnAgedLoginProvesItsOwnerWithACodeToTheCurrentNumber) {
     EXPECT_CODE(passwordLogin(number, "a-new-password"), 400);
 
     // The owner's code needs a login and goes to the caller's number, whatever the request names.
-    const std::string proven = refresh(tokens.at("refresh_token")).at("access_token");
     useToken("");
     EXPECT_CODE(sendCode(number, "verifyOwner"), 401);
     useToken(proven);
@@ -79,7 +79,7 @@ TEST_P(OwnerProofTest, AnAgedLoginProvesItsOwnerWithACodeToTheCurrentNumber) {
 
     // It holds ten minutes.
     useToken(proven);
-    restartWithClockOffset(61s + 19min + 59s);
+    restartWithClockOffset(61s + 19min + 30s);  // the test's own seconds pass on top
     EXPECT_EQ(proofNeeded(), false);
     restartWithClockOffset(61s + 20min);
     EXPECT_EQ(setPassword("another-password"), refused);
