@@ -20,6 +20,8 @@
 #include "pages/uc/edit_mobile.h"
 #include "pages/uc/edit_nickname.h"
 #include "pages/uc/edit_pwd.h"
+#include "pages/uc/owner_proof.h"
+#include "pages/uc/owner_proof_state.h"
 #include "pages/uc/user_center.h"
 #include "pages/uc/user_info.h"
 #include "registry.h"
@@ -27,6 +29,7 @@
 #include "service/http_service.h"
 #include "startup.h"
 #include "test_responder.h"
+#include "test_server.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/side_drawer.h"
 #include "widgets/toast.h"
@@ -78,6 +81,44 @@ QByteArray png(const QSize &size, const QColor &colour) {
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
+}
+
+// The demo user's number, as logInDemoUser logs it in.
+const QString demoNumber = u"13800000001"_s;
+
+// Logs the demo user in on `server` eleven minutes ago by its clock, then starts it again with the
+// clock right: a login that must prove its owner before a password or number change. The app
+// holds the login's tokens and calls the server.
+void logInDemoUserLongAgo(TestServer &server) {
+    constexpr std::chrono::seconds age{11 * 60};
+    server.restart({"--dev-clock-offset", std::to_string(-age.count())});
+    ApiClient api(server.port());
+    api.setClockSkew(-age);
+    const nlohmann::json tokens = api.loginBySms(server.dataDir(), demoNumber.toStdString());
+    server.restart();
+    token_storage::setTokenInfo(QJsonDocument::fromJson(QByteArray::fromStdString(tokens.dump())).object());
+    Registry::find<HttpService>().init(QString::fromStdString(server.process().baseUrl()) + u"/api"_s);
+}
+
+// Waits until the page's proof state has the server's answer; true when proof is needed.
+bool proofNeeded(OwnerProofState &state) {
+    QSignalSpy answered(&state, &OwnerProofState::changed);
+    if (!answered.wait())
+        qFatal("no answer to the owner proof question");
+    return state.needed();
+}
+
+// Goes through the proof step of `page` with the code the server sent to the demo user's number.
+void proveOwner(QWidget &page, const std::filesystem::path &dataDir) {
+    auto *view = page.findChild<OwnerProofView *>();
+    QVERIFY(view->isVisible());
+    QTest::mouseClick(view->findChild<QPushButton *>(u"getCode"_s), Qt::LeftButton);
+    QTRY_VERIFY(view->smsCode().state().countdown() > 0);
+    const std::optional<std::string> code = latestSmsCode(dataDir, demoNumber.toStdString());
+    QVERIFY(code);
+    QTest::keyClicks(view->findChild<QLineEdit *>(u"smsCode"_s), QString::fromStdString(*code));
+    QTest::mouseClick(view->findChild<QPushButton *>(u"ownerVerify"_s), Qt::LeftButton);
+    QTRY_VERIFY(!view->isVisible());
 }
 
 }  // namespace
@@ -259,10 +300,10 @@ private Q_SLOTS:
         QPushButton *save = saveButton(&page);
         QVERIFY(!save->isEnabled());
         QTest::mouseClick(save, Qt::LeftButton);
-        auto *code = page.findChild<QLineEdit *>(u"smsCode"_s);
+        auto *code = page.smsCode().findChild<QLineEdit *>(u"smsCode"_s);
         QVERIFY(!code->isEnabled());
 
-        QTest::mouseClick(page.findChild<QPushButton *>(u"getCode"_s), Qt::LeftButton);
+        QTest::mouseClick(page.smsCode().findChild<QPushButton *>(u"getCode"_s), Qt::LeftButton);
         QTRY_VERIFY(page.smsCode().state().countdown() > 0);
         QCOMPARE(responder_->count("/api/system/sms/send"), 1);
         QVERIFY(!save->isEnabled());
@@ -386,6 +427,9 @@ private Q_SLOTS:
         EditPwdPage &page = open<EditPwdPage>();
         auto *first = page.findChild<QLineEdit *>(u"password"_s);
         auto *second = page.findChild<QLineEdit *>(u"passwordTwo"_s);
+        QVERIFY(first->isVisible());  // a fresh login: the fields at once, and no proof step after the answer
+        QVERIFY(!proofNeeded(page.ownerProof()));
+        QVERIFY(first->isVisible() && !page.findChild<OwnerProofView *>()->isVisible());
         QTest::keyClicks(first, u"short"_s);
         QTest::keyClicks(second, u"short"_s);
         QTest::mouseClick(saveButton(&page), Qt::LeftButton);
@@ -414,20 +458,86 @@ private Q_SLOTS:
         auto &users = Registry::find<UserInfoController>();
         waitForResult(users.refreshUserInfo());
         EditMobilePage &page = open<EditMobilePage>();
-        auto *mobile = page.findChild<QLineEdit *>(u"smsMobile"_s);
+        QVERIFY(!proofNeeded(page.ownerProof()));
+        QVERIFY(page.smsCode().isVisible() && !page.findChild<OwnerProofView *>()->isVisible());
+        auto *mobile = page.smsCode().findChild<QLineEdit *>(u"smsMobile"_s);
         QCOMPARE(mobile->text(), u"13800000001"_s);
+        QVERIFY(!mobile->isReadOnly());
         mobile->clear();
         QTest::keyClicks(mobile, u"13912340000"_s);
-        QTest::mouseClick(page.findChild<QPushButton *>(u"getCode"_s), Qt::LeftButton);
+        QTest::mouseClick(page.smsCode().findChild<QPushButton *>(u"getCode"_s), Qt::LeftButton);
         QTRY_VERIFY(page.smsCode().state().countdown() > 0);
         const std::optional<std::string> code = latestSmsCode(services.dataDir(), "13912340000");
         QVERIFY(code);
-        QTest::keyClicks(page.findChild<QLineEdit *>(u"smsCode"_s), QString::fromStdString(*code));
+        QTest::keyClicks(page.smsCode().findChild<QLineEdit *>(u"smsCode"_s), QString::fromStdString(*code));
         QPointer<QWidget> closing = &page;
         QTest::mouseClick(saveButton(&page), Qt::LeftButton);
         QTRY_VERIFY(closing.isNull());
         QTRY_COMPARE(users.user().telephone, u"13912340000"_s);
         QCOMPARE(api.get("/usercenter/profile").at("data").at("telephone").get<std::string>(), "13912340000");
+    }
+
+    // A login older than ten minutes proves its owner first: the code view with the current number,
+    // read-only, and "验证"; then the password fields as ever, whose save the server takes.
+    void agedLoginChangesThePasswordAfterTheProof() {
+        TestServer server;
+        logInDemoUserLongAgo(server);
+        waitForResult(Registry::find<UserInfoController>().refreshUserInfo());
+        EditPwdPage &page = open<EditPwdPage>();
+        QVERIFY(proofNeeded(page.ownerProof()));
+        auto *first = page.findChild<QLineEdit *>(u"password"_s);
+        auto *view = page.findChild<OwnerProofView *>();
+        QVERIFY(!first->isVisible() && !saveButton(&page)->isVisible());
+        auto *mobile = view->findChild<QLineEdit *>(u"smsMobile"_s);
+        QCOMPARE(mobile->text(), demoNumber);
+        QVERIFY(mobile->isReadOnly());
+        QCOMPARE(view->findChild<QPushButton *>(u"ownerVerify"_s)->text(), u"验证"_s);
+        QTest::qWait(100);
+        saveScreenshot(window_.get(), u"uc_verify_owner"_s);
+
+        proveOwner(page, server.dataDir());
+        QVERIFY(first->isVisible() && saveButton(&page)->isVisible());
+        for (const QString &name : {u"password"_s, u"passwordTwo"_s})
+            QTest::keyClicks(page.findChild<QLineEdit *>(name), u"lanxi-2026-pass"_s);
+        QPointer<QWidget> closing = &page;
+        QTest::mouseClick(saveButton(&page), Qt::LeftButton);
+        QTRY_VERIFY(closing.isNull());
+        ApiClient api(server.port());
+        const nlohmann::json login = api.post(
+            "/auth/login", {{"mobile", demoNumber.toStdString()}, {"method", "0"}, {"password", "lanxi-2026-pass"}, {"platform", "macOS"}});
+        QCOMPARE(login.at("code").get<int>(), 200);
+    }
+
+    // On the number page the one SMS code input serves the proof, then starts over for the new
+    // number.
+    void agedLoginChangesTheNumberAfterTheProof() {
+        TestServer server;
+        logInDemoUserLongAgo(server);
+        auto &users = Registry::find<UserInfoController>();
+        waitForResult(users.refreshUserInfo());
+        EditMobilePage &page = open<EditMobilePage>();
+        QVERIFY(proofNeeded(page.ownerProof()));
+        QVERIFY(!page.smsCode().isVisible() && !saveButton(&page)->isVisible());
+        proveOwner(page, server.dataDir());
+
+        auto &sms = Registry::find<SmsCodeController>();
+        QCOMPARE(sms.mobile(), QString());
+        QCOMPARE(sms.code(), QString());
+        QVERIFY(!sms.codeRequested());
+        QVERIFY(page.smsCode().isVisible() && saveButton(&page)->isVisible() && !saveButton(&page)->isEnabled());
+        auto *mobile = page.smsCode().findChild<QLineEdit *>(u"smsMobile"_s);
+        QCOMPARE(mobile->text(), QString());
+        QVERIFY(!mobile->isReadOnly());
+        QTest::keyClicks(mobile, u"13912340000"_s);
+        QTest::mouseClick(page.smsCode().findChild<QPushButton *>(u"getCode"_s), Qt::LeftButton);
+        QTRY_VERIFY(page.smsCode().state().countdown() > 0);
+        const std::optional<std::string> code = latestSmsCode(server.dataDir(), "13912340000");
+        QVERIFY(code);
+        QTest::keyClicks(page.smsCode().findChild<QLineEdit *>(u"smsCode"_s), QString::fromStdString(*code));
+        QPointer<QWidget> closing = &page;
+        QTest::mouseClick(saveButton(&page), Qt::LeftButton);
+        QTRY_VERIFY(closing.isNull());
+        QTRY_COMPARE(users.user().telephone, u"13912340000"_s);
     }
 
     // Pictures of the user centre in the home drawer, for the demo user and for a visitor.

@@ -69,6 +69,8 @@ const std::vector<MatrixRow>& matrix() {
 
         {"POST", "/api/auth/logout", Access::login, "/auth/logout", "{}"},
         {"GET", "/api/usercenter/profile", Access::login, "/usercenter/profile"},
+        {"GET", "/api/usercenter/verify_owner", Access::login, "/usercenter/verify_owner"},
+        {"POST", "/api/usercenter/verify_owner", Access::login, "/usercenter/verify_owner", R"({"code": "123456"})"},
         {"POST", "/api/usercenter/update/info", Access::login, "/usercenter/update/info", R"({"nickname": "改名"})"},
         {"POST", "/api/usercenter/reset/password", Access::login, "/usercenter/reset/password",
          R"({"password": "Lanxi2024pw", "password_two": "Lanxi2024pw"})"},

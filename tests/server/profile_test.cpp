@@ -105,6 +105,26 @@ TEST_P(ProfileTest, MobileChangesWithACodeForTheNewNumber) {
     EXPECT_EQ(profile().at("telephone"), "13700137000");
 }
 
+// A first login names the user after the number; that name moves on with the number, a chosen one stays.
+TEST_P(ProfileTest, ANicknameThatIsStillTheNumberFollowsANumberChange) {
+    const struct {
+        std::string from;
+        std::string to;
+        std::string chosen;
+    } cases[] = {{"13800138001", "13700137001", ""}, {"13800138002", "13700137002", "小岚"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from);
+        login(c.from);
+        if (!c.chosen.empty()) {
+            ASSERT_CODE(api().post("/usercenter/update/info", {{"nickname", c.chosen}}), 200);
+        }
+        ASSERT_CODE(api().post("/system/sms/send?telephone=" + c.to + "&event=changeMobile"), 200);
+        const std::string code = latestSmsCode(server().dataDir(), c.to).value();
+        ASSERT_CODE(api().post("/usercenter/update/mobile", {{"mobile", c.to}, {"code", code}}), 200);
+        EXPECT_EQ(profile().at("nickname"), c.chosen.empty() ? c.to : c.chosen);
+    }
+}
+
 TEST_P(ProfileTest, PngAvatarIsStoredAndServedAsAnImage) {
     login(number);
     const json reply = upload(onePixelPng);

@@ -66,7 +66,14 @@ bool SmsCode::validate() {
     return mobileMessage.isEmpty() && codeMessage.isEmpty();
 }
 
+void SmsCode::setMobileReadOnly(bool readOnly) { mobile_->setReadOnly(readOnly); }
+
+// The texts follow the controller too, which another input of it may have changed.
 void SmsCode::redraw() {
+    if (mobile_->text() != controller_.mobile())
+        mobile_->setText(controller_.mobile());
+    if (code_->text() != controller_.code())
+        code_->setText(controller_.code());
     code_->setReadOnly(!controller_.codeRequested());
     code_->setEnabled(controller_.codeRequested());
     const QColor background = controller_.mobile().isEmpty() ? QColor(Qt::gray) : theme::primary;

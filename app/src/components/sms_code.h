@@ -15,8 +15,12 @@ class SmsCodeState;
 class SmsCode : public QWidget {
     Q_OBJECT
 public:
-    // `event`: "loginOrReg" on the login screen, "changeMobile" on the mobile change page.
+    // `event`: "loginOrReg" on the login screen, "changeMobile" on the mobile change page,
+    // "verifyOwner" in the step before a password or number change.
     explicit SmsCode(const QString &event, QWidget *parent = nullptr);
+
+    // A code for the number shown, which cannot be edited (the user's own).
+    void setMobileReadOnly(bool readOnly);
 
     // Checks both fields and shows the messages under them; true when both are fine.
     bool validate();

@@ -17,7 +17,7 @@ class SmsCodeState : public QObject {
 public:
     static constexpr int countdownSeconds = 90;
 
-    // `event`: what the code is for, "loginOrReg" or "changeMobile".
+    // `event`: what the code is for, "loginOrReg", "changeMobile" or "verifyOwner".
     explicit SmsCodeState(QString event, QObject *parent = nullptr);
 
     [[nodiscard]] int countdown() const { return countdown_; }

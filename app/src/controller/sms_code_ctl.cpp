@@ -20,3 +20,17 @@ void SmsCodeController::setCodeRequested(bool requested) {
     codeRequested_ = requested;
     Q_EMIT changed();
 }
+
+void SmsCodeController::reset(const QString &mobile) {
+    updateMobile(mobile);
+    updateCode(QString());
+    setCodeRequested(false);
+}
+
+QString SmsCodeController::missingCode() const {
+    if (!codeRequested_)
+        return QStringLiteral("请先获取验证码");
+    if (code_.isEmpty())
+        return QStringLiteral("请输入验证码");
+    return {};
+}

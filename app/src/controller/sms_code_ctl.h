@@ -17,6 +17,11 @@ public:
     void updateMobile(const QString &text);
     void updateCode(const QString &text);
     void setCodeRequested(bool requested);
+    // Starts over for another code: this number, no code typed, none requested.
+    void reset(const QString &mobile);
+
+    // "请先获取验证码" until a code was requested, then "请输入验证码" until one was typed, then "".
+    [[nodiscard]] QString missingCode() const;
 
 Q_SIGNALS:
     void changed();

@@ -31,7 +31,7 @@ std::string SmsService::codeHash(const std::string& telephone, const std::string
 }
 
 bool SmsService::isKnownEvent(const std::string& event) {
-    return event == "loginOrReg" || event == "changeMobile";
+    return event == "loginOrReg" || event == "changeMobile" || event == ownerEvent;
 }
 
 void SmsService::send(const std::string& telephone, const std::string& event, const std::string& clientAddress) {
@@ -39,7 +39,7 @@ void SmsService::send(const std::string& telephone, const std::string& event, co
         throw Refusal(400, "请输入正确的手机号码");
     }
     if (!isKnownEvent(event)) {
-        throw Refusal(400, "字段 event 应为 loginOrReg 或 changeMobile");
+        throw Refusal(400, "字段 event 应为 loginOrReg、changeMobile 或 verifyOwner");
     }
     const std::string code = randomDigits(6);
     const std::int64_t now = clock_.now();

@@ -16,6 +16,9 @@ public:
     static constexpr std::int64_t lifetime = 5 * 60;
     static constexpr int maxTries = 5;
     static constexpr SendLimits limits{60, 24 * 3600, 10};
+    // The event of the codes that prove a login's owner before a password or number change. They
+    // go only to the number of the logged-in caller.
+    static constexpr const char* ownerEvent = "verifyOwner";
 
     // `codeKey` (hmacKeyBytes bytes) keys the stored hashes of the codes; `dailySends` keeps the
     // count of sends a day, shared by every server instance.

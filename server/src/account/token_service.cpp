@@ -47,3 +47,11 @@ TokenPair TokenService::refresh(const std::string& refreshToken, const std::stri
 void TokenService::revokeLogin(std::int64_t loginId) {
     store_.revokeLogin(loginId);
 }
+
+bool TokenService::ownerRecentlyProven(std::int64_t loginId) {
+    return clock_.now() - store_.ownerProvenAt(loginId) < ownerProofLifetime;
+}
+
+void TokenService::noteOwnerProven(std::int64_t loginId) {
+    store_.setOwnerProvenAt(loginId, clock_.now());
+}

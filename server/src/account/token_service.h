@@ -22,6 +22,9 @@ public:
     // How long the access token of a pair stays good after its refresh token was swapped, for
     // requests already under way with it.
     static constexpr std::int64_t previousAccessGrace = 60;
+    // How long a login counts as held by the owner after it started, or after the owner answered
+    // a "verifyOwner" code: the time in which it may change the password or the number.
+    static constexpr std::int64_t ownerProofLifetime = 10 * 60;
 
     TokenService(TokenStore& store, const Clock& clock) : store_(store), clock_(clock) {}
 
@@ -33,6 +36,10 @@ public:
     TokenPair refresh(const std::string& refreshToken, const std::string& clientAddress);
     // Ends the login: its access and refresh tokens stop working.
     void revokeLogin(std::int64_t loginId);
+    // Whether the login started, or its owner answered a "verifyOwner" code, less than
+    // ownerProofLifetime ago. Refreshing the tokens does not count: they stay in one login.
+    bool ownerRecentlyProven(std::int64_t loginId);
+    void noteOwnerProven(std::int64_t loginId);
 
 private:
     TokenPair newPair(TokenPairHashes& hashes) const;

@@ -3,6 +3,7 @@
 #include "account/password_hasher.h"
 #include "account/security_log.h"
 #include "account/sms_service.h"
+#include "account/token_service.h"
 #include "api/json_body.h"
 #include "api/multipart_form.h"
 #include "crypto/secrets.h"
@@ -11,7 +12,6 @@
 #include "domain/text_rules.h"
 #include "http/router.h"
 #include "store/media_files.h"
-#include "store/token_store.h"
 #include "store/user_store.h"
 
 namespace {
@@ -57,6 +57,10 @@ void UserCenterApi::registerRoutes(Router& router, const std::string& prefix) {
     const RouteOptions loggedIn{.needsLogin = true};
     const RouteOptions upload{.needsLogin = true, .bodyLimit = avatarLimit + 64 * 1024};
     router.add("GET", prefix + "/usercenter/profile", [this](const Request& r) { return profile(r); }, loggedIn);
+    router.add("GET", prefix + "/usercenter/verify_owner", [this](const Request& r) { return ownerProofNeeded(r); },
+               loggedIn);
+    router.add("POST", prefix + "/usercenter/verify_owner", [this](const Request& r) { return verifyOwner(r); },
+               loggedIn);
     router.add("POST", prefix + "/usercenter/update/info", [this](const Request& r) { return updateInfo(r); }, loggedIn);
     router.add("POST", prefix + "/usercenter/reset/password", [this](const Request& r) { return resetPassword(r); },
                loggedIn);
@@ -66,21 +70,38 @@ void UserCenterApi::registerRoutes(Router& router, const std::string& prefix) {
                upload);
 }
 
-// Whoever else holds a login of this user (a lost laptop) is logged out; this one stays.
-void UserCenterApi::endOtherLogins(const Request& request) {
-    tokens_.revokeOtherLogins(callerId(request), request.caller->loginId);
-}
-
-Reply UserCenterApi::currentProfile(const Request& request) {
-    const auto user = users_.byId(callerId(request));
+User UserCenterApi::currentUser(const Request& request) {
+    auto user = users_.byId(callerId(request));
     if (!user) {
         throw Refusal(401, "请登录");
     }
-    return Reply::ok(profileJson(*user));
+    return std::move(*user);
+}
+
+Reply UserCenterApi::currentProfile(const Request& request) {
+    return Reply::ok(profileJson(currentUser(request)));
 }
 
 Reply UserCenterApi::profile(const Request& request) {
     return currentProfile(request);
+}
+
+// Checked before anything else of the request, so that a refusal uses up no code.
+void UserCenterApi::requireOwnerProof(const Request& request) {
+    if (!tokens_.ownerRecentlyProven(request.caller->loginId)) {
+        throw Refusal(403, "请先验证当前手机号");
+    }
+}
+
+Reply UserCenterApi::ownerProofNeeded(const Request& request) {
+    return Reply::ok({{"needed", !tokens_.ownerRecentlyProven(request.caller->loginId)}});
+}
+
+Reply UserCenterApi::verifyOwner(const Request& request) {
+    const std::string code = JsonBody(request.body).text("code");
+    sms_.verify(currentUser(request).telephone, SmsService::ownerEvent, code, request.clientAddress);
+    tokens_.noteOwnerProven(request.caller->loginId);
+    return Reply::ok({{"needed", false}});
 }
 
 Reply UserCenterApi::updateInfo(const Request& request) {
@@ -91,16 +112,17 @@ Reply UserCenterApi::updateInfo(const Request& request) {
 }
 
 Reply UserCenterApi::resetPassword(const Request& request) {
+    requireOwnerProof(request);
     const JsonBody body(request.body);
     const std::string password = body.text("password");
     checkPassword(password, body.text("password_two"));
-    users_.setPasswordHash(callerId(request), hasher_.hash(password));
-    endOtherLogins(request);
+    users_.changePassword(callerId(request), request.caller->loginId, hasher_.hash(password));
     logSecurityEvent("password-change", callerId(request), request.clientAddress);
     return Reply{200, "密码已修改", nullptr};
 }
 
 Reply UserCenterApi::updateMobile(const Request& request) {
+    requireOwnerProof(request);
     const JsonBody body(request.body);
     const std::string mobile = body.text("mobile");
     const std::string code = body.text("code");
@@ -109,10 +131,9 @@ Reply UserCenterApi::updateMobile(const Request& request) {
     }
     // Only someone who holds the number learns whether another account has it.
     sms_.verify(mobile, "changeMobile", code, request.clientAddress);
-    if (!users_.setTelephone(callerId(request), mobile)) {
+    if (!users_.changeTelephone(callerId(request), request.caller->loginId, mobile)) {
         throw Refusal(409, "该手机号已被其他账号使用");
     }
-    endOtherLogins(request);
     logSecurityEvent("number-change", callerId(request), request.clientAddress);
     return currentProfile(request);
 }

@@ -20,7 +20,7 @@ struct Request {
     std::string body;
     std::map<std::string, std::string> query;    // decoded query parameters
     std::map<std::string, std::string> params;   // ":name" segments of the matched route
-    std::optional<Caller> caller;                // set on routes that need a login
+    std::optional<Caller> caller;                // set on routes that need or read a login
     // The client's IP address: the peer's, or the one a trusted proxy put in X-Forwarded-For.
     std::string clientAddress;
 

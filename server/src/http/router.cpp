@@ -120,10 +120,14 @@ std::optional<Reply> Router::admit(const Route& route, const Request& request) c
 }
 
 std::optional<Reply> Router::authorise(const Route& route, Request& request) const {
-    if (!route.options.needsLogin && !route.options.needsStaff) {
+    const bool needsLogin = route.options.needsLogin || route.options.needsStaff;
+    if (!needsLogin && !route.options.readsLogin) {
         return std::nullopt;
     }
     request.caller = authenticator_(bearerToken(request));
+    if (!needsLogin) {
+        return std::nullopt;
+    }
     if (!request.caller) {
         return Reply::error(401, "请登录");
     }

@@ -18,6 +18,7 @@ struct RouteOptions {
     bool signedRequest = true;  // false only for plain files such as avatars
     bool needsLogin = false;
     bool needsStaff = false;    // implies needsLogin; a logged-in user who is not staff gets HTTP 403
+    bool readsLogin = false;    // sets Request::caller when a live token comes, without needing one
     std::size_t bodyLimit = std::size_t{1} << 20;
 };
 

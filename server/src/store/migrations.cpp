@@ -219,6 +219,14 @@ void addAccountTotals(soci::session& sql, Dialect) {
     sql << "ALTER TABLE accounts ADD COLUMN total_at BIGINT NOT NULL DEFAULT 0";
 }
 
+// When the owner of each login last showed to be at its keyboard: when it started, or when a code
+// sent to the account's number ("verifyOwner") came back. A password or number change needs it to
+// be recent, so that a copied access token alone cannot take the account over.
+void addOwnerProof(soci::session& sql, Dialect) {
+    sql << "ALTER TABLE logins ADD COLUMN owner_proven_at BIGINT NOT NULL DEFAULT 0";
+    sql << "UPDATE logins SET owner_proven_at = created_at";
+}
+
 // The snapshot job reads a user's transfers once with the time each was recorded, to count each
 // account's since its last snapshot: the figures' index holds that time too.
 void indexTransferFlowTimes(soci::session& sql, Dialect) {
@@ -252,6 +260,7 @@ const std::vector<Migration>& migrations() {
         {13, createSnapshotTables},
         {14, indexAssetsBySecurity},
         {15, addAccountTotals},
+        {16, addOwnerProof},
         {17, indexTransferFlowTimes},
         {18, addJobRetriesAndSkips},
     };

@@ -10,9 +10,10 @@ namespace {
 
 struct InsertLogin {
     explicit InsertLogin(soci::session& sql)
-        : statement((sql.prepare << "INSERT INTO logins (user_id, platform, created_at) VALUES (:u, :p, :c) "
-                                    "RETURNING id",
-                     soci::use(userId), soci::use(platform), soci::use(createdAt), soci::into(loginId))) {}
+        : statement((sql.prepare << "INSERT INTO logins (user_id, platform, created_at, owner_proven_at) "
+                                    "VALUES (:u, :p, :c, :c2) RETURNING id",
+                     soci::use(userId), soci::use(platform), soci::use(createdAt), soci::use(createdAt),
+                     soci::into(loginId))) {}
     long long userId = 0;
     std::string platform;
     long long createdAt = 0;
@@ -106,6 +107,24 @@ struct RevokeOtherLogins {
     soci::statement statement;
 };
 
+struct OwnerProvenAtQuery {
+    explicit OwnerProvenAtQuery(soci::session& sql)
+        : statement((sql.prepare << "SELECT owner_proven_at FROM logins WHERE id = :l", soci::use(loginId),
+                     soci::into(provenAt))) {}
+    long long loginId = 0;
+    long long provenAt = 0;
+    soci::statement statement;
+};
+
+struct SetOwnerProvenAt {
+    explicit SetOwnerProvenAt(soci::session& sql)
+        : statement((sql.prepare << "UPDATE logins SET owner_proven_at = :a WHERE id = :l", soci::use(provenAt),
+                     soci::use(loginId))) {}
+    long long provenAt = 0;
+    long long loginId = 0;
+    soci::statement statement;
+};
+
 void insertPair(Session& session, long long loginId, const TokenPairHashes& tokens) {
     auto& insert = session.prepared<InsertToken>();
     insert.loginId = loginId;
@@ -194,11 +213,26 @@ void TokenStore::revokeLogin(std::int64_t loginId) {
     database_.run([&](Session& session) { revoke(session, loginId); });
 }
 
-void TokenStore::revokeOtherLogins(std::int64_t userId, std::int64_t keepLoginId) {
-    database_.run([&](Session& session) {
-        auto& revoke = session.prepared<RevokeOtherLogins>();
-        revoke.userId = userId;
-        revoke.keepLoginId = keepLoginId;
-        session.change(revoke.statement);
+std::int64_t TokenStore::ownerProvenAt(std::int64_t loginId) {
+    return database_.run([&](Session& session) -> std::int64_t {
+        auto& query = session.prepared<OwnerProvenAtQuery>();
+        query.loginId = loginId;
+        return session.fetchOne(query.statement) ? query.provenAt : 0;
     });
+}
+
+void TokenStore::setOwnerProvenAt(std::int64_t loginId, std::int64_t at) {
+    database_.run([&](Session& session) {
+        auto& update = session.prepared<SetOwnerProvenAt>();
+        update.provenAt = at;
+        update.loginId = loginId;
+        session.change(update.statement);
+    });
+}
+
+void revokeOtherLogins(Session& session, std::int64_t userId, std::int64_t keepLoginId) {
+    auto& revoke = session.prepared<RevokeOtherLogins>();
+    revoke.userId = userId;
+    revoke.keepLoginId = keepLoginId;
+    session.change(revoke.statement);
 }

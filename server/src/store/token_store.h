@@ -5,6 +5,7 @@
 #include <string>
 
 class Database;
+class Session;
 
 // The hashes of one access and refresh token pair and when each stops working.
 struct TokenPairHashes {
@@ -45,9 +46,15 @@ public:
 
     // Revokes the whole login: its access and refresh tokens stop working.
     void revokeLogin(std::int64_t loginId);
-    // Revokes every login of the user but `keepLoginId`.
-    void revokeOtherLogins(std::int64_t userId, std::int64_t keepLoginId);
+    // When the owner of the login last proved to be at its keyboard (its start, or a code sent
+    // to the account's number); 0 for an unknown login.
+    std::int64_t ownerProvenAt(std::int64_t loginId);
+    void setOwnerProvenAt(std::int64_t loginId, std::int64_t at);
 
 private:
     Database& database_;
 };
+
+// Revokes every login of the user but `keepLoginId`, on the session of the caller's transaction
+// (a password or number change ends the other logins together with the change).
+void revokeOtherLogins(Session& session, std::int64_t userId, std::int64_t keepLoginId);

@@ -1,6 +1,7 @@
 #include "store/user_store.h"
 
 #include "store/database.h"
+#include "store/token_store.h"
 
 #include "store/soci_includes.h"
 
@@ -86,21 +87,29 @@ struct AvatarColumn {
 };
 
 template <typename Tag>
-void setText(Database& database, std::int64_t id, const std::string& value) {
-    database.run([&](Session& session) {
-        auto& update = session.prepared<SetText<Tag>>();
-        update.value = value;
-        update.id = id;
-        session.change(update.statement);
-    });
+void setTextIn(Session& session, std::int64_t id, const std::string& value) {
+    auto& update = session.prepared<SetText<Tag>>();
+    update.value = value;
+    update.id = id;
+    session.change(update.statement);
 }
 
-// The unique constraint decides a race between two users taking one number.
+template <typename Tag>
+void setText(Database& database, std::int64_t id, const std::string& value) {
+    database.run([&](Session& session) { setTextIn<Tag>(session, id, value); });
+}
+
+// The unique constraint decides a race between two users taking one number. A nickname that is
+// still the old number (as a first login names the user) would otherwise show a number that is
+// no longer the user's.
 struct SetTelephone {
     explicit SetTelephone(soci::session& sql)
-        : statement((sql.prepare << "UPDATE users SET telephone = :t WHERE id = :id AND NOT EXISTS "
+        : statement((sql.prepare << "UPDATE users SET telephone = :t, "
+                                    "nickname = CASE WHEN nickname = telephone THEN :t1 ELSE nickname END "
+                                    "WHERE id = :id AND NOT EXISTS "
                                     "(SELECT 1 FROM users WHERE telephone = :t2 AND id <> :id2)",
-                     soci::use(telephone), soci::use(id), soci::use(telephone), soci::use(id))) {}
+                     soci::use(telephone), soci::use(telephone), soci::use(id), soci::use(telephone),
+                     soci::use(id))) {}
     std::string telephone;
     long long id = 0;
     soci::statement statement;
@@ -152,20 +161,31 @@ void UserStore::setNickname(std::int64_t id, const std::string& nickname) {
     setText<NicknameColumn>(database_, id, nickname);
 }
 
-void UserStore::setPasswordHash(std::int64_t id, const std::string& hash) {
-    setText<PasswordHashColumn>(database_, id, hash);
+void UserStore::changePassword(std::int64_t id, std::int64_t keepLoginId, const std::string& hash) {
+    database_.run([&](Session& session) {
+        Transaction transaction(session);
+        setTextIn<PasswordHashColumn>(session, id, hash);
+        revokeOtherLogins(session, id, keepLoginId);
+        transaction.commit();
+    });
 }
 
 void UserStore::setAvatar(std::int64_t id, const std::string& avatar) {
     setText<AvatarColumn>(database_, id, avatar);
 }
 
-bool UserStore::setTelephone(std::int64_t id, const std::string& telephone) {
+bool UserStore::changeTelephone(std::int64_t id, std::int64_t keepLoginId, const std::string& telephone) {
     return database_.run([&](Session& session) {
+        Transaction transaction(session);
         auto& update = session.prepared<SetTelephone>();
         update.telephone = telephone;
         update.id = id;
-        return session.change(update.statement) == 1;
+        if (session.change(update.statement) != 1) {
+            return false;
+        }
+        revokeOtherLogins(session, id, keepLoginId);
+        transaction.commit();
+        return true;
     });
 }
 

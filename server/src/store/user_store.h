@@ -27,10 +27,13 @@ public:
     User findOrCreate(const std::string& telephone, std::int64_t now);
 
     void setNickname(std::int64_t id, const std::string& nickname);
-    void setPasswordHash(std::int64_t id, const std::string& hash);
     void setAvatar(std::int64_t id, const std::string& avatar);
-    // False when another user already has the number.
-    bool setTelephone(std::int64_t id, const std::string& telephone);
+    // The user's logins but `keepLoginId` end in the same transaction as each of these changes
+    // (whoever else holds a login, a lost laptop, is logged out).
+    void changePassword(std::int64_t id, std::int64_t keepLoginId, const std::string& hash);
+    // A nickname that is still the old number becomes the new one. False, and nothing changes,
+    // when another user already has the number.
+    bool changeTelephone(std::int64_t id, std::int64_t keepLoginId, const std::string& telephone);
     // False when no user has the number.
     bool setStaff(const std::string& telephone, bool staff);
     // True when any user's avatar is this path.

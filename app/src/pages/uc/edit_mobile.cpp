@@ -9,6 +9,8 @@
 #include "controller/userinfo_ctl.h"
 #include "navigator.h"
 #include "pages/uc/edit_bar.h"
+#include "pages/uc/owner_proof.h"
+#include "pages/uc/owner_proof_state.h"
 #include "registry.h"
 #include "service/http_service.h"
 #include "utils/guarded.h"
@@ -19,11 +21,11 @@ namespace {
 
 SmsCodeController &sms() { return Registry::find<SmsCodeController>(); }
 
-bool maySave() { return sms().codeRequested() && !sms().code().isEmpty(); }
+bool maySave() { return sms().missingCode().isEmpty(); }
 
 }  // namespace
 
-EditMobilePage::EditMobilePage(QWidget *parent) : QWidget(parent) {
+EditMobilePage::EditMobilePage(QWidget *parent) : QWidget(parent), proof_(new OwnerProofState(this)) {
     // A new change starts from the current number, and no code counts as requested for it yet.
     sms().updateMobile(Registry::find<UserInfoController>().user().telephone);
     sms().setCodeRequested(false);
@@ -35,11 +37,13 @@ EditMobilePage::EditMobilePage(QWidget *parent) : QWidget(parent) {
     layout->addWidget(bar.bar);
     smsCode_ = new SmsCode(QStringLiteral("changeMobile"), this);
     smsCode_->setContentsMargins(20, 10, 20, 0);
+    layout->addWidget(new OwnerProofView(*proof_, smsCode_, save_, this));
     layout->addWidget(smsCode_);
     layout->addStretch(1);
     connect(save_, &QPushButton::clicked, this, &EditMobilePage::doSave);
     connect(&sms(), &SmsCodeController::changed, this, &EditMobilePage::updateSave);
     updateSave();
+    proof_->load();
 }
 
 void EditMobilePage::updateSave() { save_->setEnabled(maySave()); }
@@ -47,12 +51,8 @@ void EditMobilePage::updateSave() { save_->setEnabled(maySave()); }
 QCoro::Task<> EditMobilePage::doSave() {
     if (saving_)
         co_return;
-    if (!sms().codeRequested()) {
-        showToastForAllPlatform(QStringLiteral("请先获取验证码"));
-        co_return;
-    }
-    if (sms().code().isEmpty()) {
-        showToastForAllPlatform(QStringLiteral("请输入验证码"));
+    if (const QString missing = sms().missingCode(); !missing.isEmpty()) {
+        showToastForAllPlatform(missing);
         co_return;
     }
     SaveInFlight inFlight(this, saving_);

@@ -9,6 +9,8 @@
 #include "components/form_field.h"
 #include "navigator.h"
 #include "pages/uc/edit_bar.h"
+#include "pages/uc/owner_proof.h"
+#include "pages/uc/owner_proof_state.h"
 #include "registry.h"
 #include "service/http_service.h"
 #include "utils/guarded.h"
@@ -43,11 +45,14 @@ PasswordMessages validatePasswords(const QString &password, const QString &confi
     return messages;
 }
 
-EditPwdPage::EditPwdPage(QWidget *parent) : QWidget(parent) {
+EditPwdPage::EditPwdPage(QWidget *parent) : QWidget(parent), proof_(new OwnerProofState(this)) {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     const EditBar bar = createEditBar(QStringLiteral("修改密码"));
     layout->addWidget(bar.bar);
+    auto *fields = new QWidget(this);
+    auto *fieldLayout = new QVBoxLayout(fields);
+    fieldLayout->setContentsMargins(0, 0, 0, 0);
     const FormField password = passwordField(QStringLiteral("输入密码"), QStringLiteral("password"));
     const FormField confirmation = passwordField(QStringLiteral("确认密码"), QStringLiteral("passwordTwo"));
     password_ = password.edit;
@@ -56,10 +61,13 @@ EditPwdPage::EditPwdPage(QWidget *parent) : QWidget(parent) {
     confirmationError_ = confirmation.error;
     for (QWidget *box : {password.box, confirmation.box}) {
         box->setContentsMargins(20, 10, 20, 0);
-        layout->addWidget(box);
+        fieldLayout->addWidget(box);
     }
+    layout->addWidget(new OwnerProofView(*proof_, fields, bar.save, this));
+    layout->addWidget(fields);
     layout->addStretch(1);
     connect(bar.save, &QPushButton::clicked, this, &EditPwdPage::doSave);
+    proof_->load();
 }
 
 QCoro::Task<> EditPwdPage::doSave() {

@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
+class OwnerProofState;
 class QLabel;
 class QLineEdit;
 
@@ -15,7 +16,8 @@ struct PasswordMessages {
 };
 PasswordMessages validatePasswords(const QString &password, const QString &confirmation);
 
-// "修改密码": the new password twice; saving sends both and closes the page. The login stays.
+// "修改密码": the new password twice; saving sends both and closes the page. The login stays. A
+// login that must prove its owner first shows the OwnerProofView in place of the fields.
 class EditPwdPage : public QWidget {
     Q_OBJECT
 public:
@@ -24,8 +26,10 @@ public:
     explicit EditPwdPage(QWidget *parent = nullptr);
 
     QCoro::Task<> doSave();
+    [[nodiscard]] OwnerProofState &ownerProof() const { return *proof_; }
 
 private:
+    OwnerProofState *proof_;
     QLineEdit *password_;
     QLineEdit *confirmation_;
     QLabel *passwordError_;
