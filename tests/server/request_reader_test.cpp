@@ -10,7 +10,7 @@
 
 namespace {
 
-const Clock clock;
+const Clock testClock;
 
 std::string chunkedPost(const std::string& trailer) {
     return "POST /x HTTP/1.1\r\nHost: x\r\nX-Forwarded-For: 203.0.113.7\r\nTransfer-Encoding: chunked\r\n\r\n"
@@ -21,7 +21,7 @@ std::string chunkedPost(const std::string& trailer) {
 } // namespace
 
 TEST(RequestReaderTest, OnlyTheHeaderSectionMakesHeaders) {
-    const Router router(SignatureCheck("key", clock), [](const std::string&) { return std::nullopt; });
+    const Router router(SignatureCheck("key", testClock), [](const std::string&) { return std::nullopt; });
     const struct {
         std::string what, bytes, header;
         std::optional<std::string> value;  // nothing: no such header
