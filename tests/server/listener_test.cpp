@@ -167,10 +167,11 @@ TEST_P(ListenerTest, ClientAddressComesFromForwardedForOnlyThroughTheTrustedProx
         return requestHead("GET", "/api/system/notice/query", headers);
     };
     const std::string forwarded = notice({{"X-Forwarded-For", "198.51.100.9, 203.0.113.7"}});
-    // A trailer after a chunked body is no header: the client cannot name itself in one.
+    // A trailer after a chunked body is no header: the client cannot name itself in one, nor in
+    // one followed by another.
     const std::string trailer =
         notice({{"X-Forwarded-For", "198.51.100.20"}, {"Transfer-Encoding", "chunked"}}) +
-        "0\r\nX-Forwarded-For: 192.0.2.66\r\n\r\n";
+        "0\r\nX-Forwarded-For: 192.0.2.66\r\nX-Checksum: 1\r\n\r\n";
     // The access log is written out by the time the server has ended.
     const auto logOf = [this](const std::vector<std::string>& requests) {
         RawConnection connection(server().port());

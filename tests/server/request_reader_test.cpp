@@ -26,8 +26,10 @@ TEST(RequestReaderTest, OnlyTheHeaderSectionMakesHeaders) {
         std::string what, bytes, header;
         std::optional<std::string> value;  // nothing: no such header
     } cases[] = {
-        {"a trailer does not replace a header", chunkedPost("X-Forwarded-For: 192.0.2.66\r\n"), "x-forwarded-for",
-         "203.0.113.7"},
+        {"a trailer does not replace a header", chunkedPost("X-Forwarded-For: 192.0.2.66\r\nX-Checksum: 1\r\n"),
+         "x-forwarded-for", "203.0.113.7"},
+        {"nor does the last trailer", chunkedPost("X-Checksum: 1\r\nX-Forwarded-For: 192.0.2.66\r\n"),
+         "x-forwarded-for", "203.0.113.7"},
         {"a trailer adds no header", chunkedPost("Authorization: Bearer t\r\nX-Other: 1\r\n"), "authorization",
          std::nullopt},
         {"a repeated header keeps its last value",
