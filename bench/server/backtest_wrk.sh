@@ -20,7 +20,8 @@ marketsim_port=$(free_port)
 pids+=($!)
 for _ in $(seq 50); do grep -q '^listening on' "$work/marketsim.out" && break; sleep 0.1; done
 
-start_server huice --market-history-origin "http://127.0.0.1:$marketsim_port"
+# CONNECTIONS may pass the per-address cap, all from 127.0.0.1: no cap.
+start_server huice --max-connections-per-address 0 --market-history-origin "http://127.0.0.1:$marketsim_port"
 # The start-up run of the price job fetches every index's closes from 2010 on.
 for _ in $(seq 600); do grep -qE '^job index-prices: run [0-9]+ (ok|failed)' "$work/huice.err" && break; sleep 0.2; done
 grep -E '^job index-prices: run [0-9]+ ok' "$work/huice.err" >/dev/null ||

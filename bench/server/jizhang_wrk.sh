@@ -16,7 +16,8 @@ duration=${DURATION:-10s}
 connections=${CONNECTIONS:-64}
 threads=${THREADS:-2}
 
-start_server jizhang
+# All 64 connections come from 127.0.0.1: no per-address cap.
+start_server jizhang --max-connections-per-address 0
 token=$(log_in jizhang 13800138000)
 headers=(-H "time: $sign_time" -H "sign: $sign" -H "Authorization: Bearer $token" -H "Platform: linux")
 

@@ -13,7 +13,8 @@ duration=${DURATION:-10s}
 connections=${CONNECTIONS:-64}
 threads=${THREADS:-2}
 
-start_server api
+# All 64 connections come from 127.0.0.1: no per-address cap.
+start_server api --max-connections-per-address 0
 token=$(log_in api 13800138000)
 headers=(-H "time: $sign_time" -H "sign: $sign" -H "Authorization: Bearer $token")
 target="$server_url/api/usercenter/profile"

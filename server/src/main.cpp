@@ -1,6 +1,7 @@
 // lanxi-server: the 岚溪理财 backend. Reads its options, prepares the data folder and the
 // database, and serves HTTP until SIGTERM or SIGINT, or runs one admin command.
 
+#include "account/security_log.h"
 #include "admin_command.h"
 #include "backend.h"
 #include "domain/clock.h"
@@ -23,7 +24,10 @@ int serve(const ServerOptions& options, Database& database) {
     Backend backend(options, database);
     HttpListener listener(options.listen, backend.router(),
                           ListenerLimits{options.maxConnections, options.ioTimeout, options.workers,
-                                         options.trustedProxy});
+                                         options.trustedProxy, options.maxConnectionsPerAddress},
+                          [](const std::string& address) {
+                              logSecurityEvent("limit-address-connections", std::nullopt, address);
+                          });
     // Test fixtures and scripts wait for this exact line to learn the port. Jobs start only on a
     // server that serves.
     listener.run(
@@ -51,8 +55,9 @@ int main(int argc, char** argv) {
             throw std::runtime_error("libsodium could not be initialised");
         }
         ensurePrivateDirectory(options.dataDir);
-        // A worker holds at most one session at a time, so one each is enough.
-        Database database(options.database, options.workers);
+        // A worker holds at most one session at a time, so one each is enough; and one more for the
+        // health check, which runs outside the workers.
+        Database database(options.database, options.workers + 1);
         migrate(database);
         if (options.admin) {
             return runAdminCommand(database, *options.admin);

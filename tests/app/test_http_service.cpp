@@ -132,6 +132,10 @@ private Q_SLOTS:
         QTest::newRow("HTTP 403") << 403 << QByteArray("{}") << "您无此访问权限" << 1.0 << false << true;
         QTest::newRow("HTTP 502") << 502 << QByteArray("bad gateway") << "网络异常，请稍后再试" << 2.0 << false
                                   << true;
+        // A saturated server's refusal: the status decides, whatever the envelope says.
+        QTest::newRow("HTTP 503 with the busy envelope")
+            << 503 << QByteArray(R"({"code":503,"message":"服务繁忙，请稍后再试","data":null})")
+            << "网络异常，请稍后再试" << 2.0 << false << true;
     }
 
     void failures() {

@@ -1,5 +1,5 @@
 // Guessing and flooding: parallel guesses of a code or password, limits per client address (also
-// behind a trusted proxy) and the daily cap of code sends.
+// behind a trusted proxy, an IPv6 client by its /64) and the daily cap of code sends.
 
 #include "server_test_base.h"
 
@@ -172,6 +172,17 @@ TEST_P(AbuseTest, ForwardedForCountsOnlyFromTheTrustedProxy) {
     EXPECT_CODE(sendCode(numberNo(4), from("192.0.2.3")), 200);
     EXPECT_CODE(sendCode(numberNo(5), from("192.0.2.4")), 429);
     EXPECT_EQ(countOf(log(), "security: limit-address-sms-send user=- address=127.0.0.1\n"), 1u) << log();
+}
+
+// An IPv6 subscriber is given a whole /64 and may take a new address from it for every attempt.
+TEST_P(AbuseTest, AnIpv6ClientIsCountedByItsSlash64) {
+    start({"--limit-sms-minute", "2", "--trusted-proxy", "127.0.0.1"});
+    const auto from = [](const std::string& address) { return HttpHeaders{{"X-Forwarded-For", address}}; };
+    EXPECT_CODE(sendCode(numberNo(1), from("2001:db8:1:2::a")), 200);
+    EXPECT_CODE(sendCode(numberNo(2), from("2001:db8:1:2:ffff:ffff:ffff:ffff")), 200);
+    EXPECT_CODE(sendCode(numberNo(3), from("2001:db8:1:2::b")), 429);
+    EXPECT_CODE(sendCode(numberNo(4), from("2001:db8:1:3::a")), 200);
+    EXPECT_EQ(countOf(log(), "security: limit-address-sms-send user=- address=2001:db8:1:2::b\n"), 1u) << log();
 }
 
 TEST_P(AbuseTest, DailyCapRefusesFurtherSendsWithOneWarning) {

@@ -4,12 +4,13 @@
 // runs on scripts/cluster-haproxy.cfg and connects from 127.0.0.2, the one address the servers
 // trust to name the client. Logins, limits and avatars behave as on one server, and a server
 // killed under a stream of writes is taken out by the health check without losing an answered
-// write. That each scheduled job runs once with two servers is TwoServersTest's
+// write, and one whose worker queue is full is answered around by the other. That each scheduled job runs once with two servers is TwoServersTest's
 // (scheduler_lease_test.cpp). Also GET /api/health itself: HTTP 200 while the database answers,
 // HTTP 503 while it does not.
 
 #include "pg_cluster.h"
 #include "server_test_base.h"
+#include "webhook_responder.h"
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <random>
 #include <sstream>
@@ -105,14 +107,15 @@ protected:
     }
 
     // Both servers, then the balancer in front once it sees both. `limits` are the per-address
-    // limit options of both servers.
-    void startCluster(const std::vector<std::pair<std::string, std::string>>& limits = generousAddressLimits()) {
+    // limit options of both servers, `onlyA` further options of A.
+    void startCluster(const std::vector<std::pair<std::string, std::string>>& limits = generousAddressLimits(),
+                      const std::vector<std::string>& onlyA = {}) {
         // Made once, as for a deployment, and copied to each instance before its first start.
         std::string codeKey(32, '\0');
         std::random_device random;
         std::generate(codeKey.begin(), codeKey.end(), [&] { return static_cast<char>(random()); });
-        a_ = startServer("a", codeKey, limits);
-        b_ = startServer("b", codeKey, limits);
+        a_ = startServer("a", codeKey, limits, onlyA);
+        b_ = startServer("b", codeKey, limits, {});
 
         const std::uint16_t port = freeLoopbackPort();
         balancer_ = std::make_unique<ChildProcess>(
@@ -156,7 +159,8 @@ private:
     // An instance with a data folder of its own: the code key in it, and its media folder a link
     // to the shared one.
     std::unique_ptr<ChildProcess> startServer(const std::string& name, const std::string& codeKey,
-                                              const std::vector<std::pair<std::string, std::string>>& limits) {
+                                              const std::vector<std::pair<std::string, std::string>>& limits,
+                                              const std::vector<std::string>& extra) {
         std::filesystem::create_directory(dataDir(name));
         std::filesystem::permissions(dataDir(name), std::filesystem::perms::owner_all);
         std::ofstream(dataDir(name) / "code-key", std::ios::binary) << codeKey;
@@ -168,6 +172,7 @@ private:
         for (const auto& [option, value] : limits) {
             args.insert(args.end(), {option, value});
         }
+        args.insert(args.end(), extra.begin(), extra.end());
         auto server = std::make_unique<ChildProcess>(serverProgram(), args, std::vector<std::string>{}, root_.path());
         server->waitUntilListening();
         return server;
@@ -367,6 +372,51 @@ TEST_F(ClusterTest, AKilledInstanceIsTakenOutAndNoAnsweredWriteIsLost) {
     EXPECT_LT(downMs, 5000);
     std::cout << "cluster: B taken out " << downMs << " ms after SIGKILL; " << failed << " of " << sent
               << " writes failed, " << answered << " answered and all stored\n";
+}
+
+// A's one worker waits for an SMS gateway that does not answer and its queue is full, so A refuses
+// at once with HTTP 503, before carrying anything out. The balancer sends such a request again to
+// B, and every request through it is answered; A's health check, outside the queue, keeps A in.
+TEST_F(ClusterTest, WithOneInstanceSaturatedTheOtherAnswersThroughTheBalancer) {
+    WebhookResponder gateway(200, /*hold=*/true);
+    startCluster(generousAddressLimits(),
+                 {"--workers", "1", "--sms-webhook", "http://127.0.0.1:" + std::to_string(gateway.port()) + "/sms"});
+    auto held = std::async(std::launch::async, [this] { return sendCode(onA(), "13800138021"); });
+    ASSERT_TRUE(gateway.waitForRequests(1));
+    // One worker, 16 places in its queue: of 17 requests straight to A one finds no place.
+    const std::string notice = "/api/system/notice/query";
+    std::vector<std::future<HttpResponse>> queued;
+    for (int i = 0; i < 17; ++i) {
+        queued.push_back(std::async(std::launch::async,
+                                    [this, &notice] { return HttpClient(a().port()).get(notice, signedHeaders()); }));
+    }
+    const auto refusedOnA = [this] {
+        return std::ranges::count_if(accessLines(a(), "/api/system/notice/query", 0), [](const std::string& line) {
+            return line.starts_with("access GET /api/system/notice/query 503 code=503 ");
+        });
+    };
+    ASSERT_TRUE(waitFor([&] { return refusedOnA() == 1; }, 10s)) << a().standardError();
+
+    const HttpResponse health = HttpClient(a().port()).get("/api/health");
+    EXPECT_EQ(health.status, 200);
+    const ApiClient api = viaBalancer();
+    constexpr int throughBalancer = 6;
+    for (int i = 0; i < throughBalancer; ++i) {
+        EXPECT_CODE(api.get("/system/notice/query"), 200);
+    }
+    // Round robin sent some of them to A first, which refused them; B answered all.
+    EXPECT_GT(refusedOnA(), 1) << a().standardError();
+    EXPECT_EQ(accessLines(b(), notice, throughBalancer).size(), std::size_t{throughBalancer});
+
+    gateway.release();
+    EXPECT_CODE(held.get(), 200);
+    int refusedStraight = 0;
+    for (auto& reply : queued) {
+        const HttpResponse response = reply.get();
+        refusedStraight += response.status == 503 ? 1 : 0;
+        EXPECT_TRUE(response.status == 200 || response.status == 503) << response.status;
+    }
+    EXPECT_EQ(refusedStraight, 1);
 }
 
 // A server whose PostgreSQL is out of reach says so with its status line, so that a balancer

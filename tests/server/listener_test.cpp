@@ -1,5 +1,6 @@
 // The HTTP edge of lanxi-server over raw loopback sockets: the worker queue, bodies counted as
-// they arrive, keep-alive, and the client address behind a trusted proxy.
+// they arrive, keep-alive, the client address behind a trusted proxy, and the connections one
+// address may keep open.
 
 #include "server_test_base.h"
 #include "webhook_responder.h"
@@ -162,13 +163,21 @@ TEST_P(ListenerTest, KeepAliveAnswersPipelinedRequestsInOrder) {
 }
 
 TEST_P(ListenerTest, ClientAddressComesFromForwardedForOnlyThroughTheTrustedProxy) {
-    const HttpHeaders forwarded{{"X-Forwarded-For", "198.51.100.9, 203.0.113.7"}};
+    const auto notice = [](const HttpHeaders& headers) {
+        return requestHead("GET", "/api/system/notice/query", headers);
+    };
+    const std::string forwarded = notice({{"X-Forwarded-For", "198.51.100.9, 203.0.113.7"}});
+    // A trailer after a chunked body is no header: the client cannot name itself in one, nor in
+    // one followed by another.
+    const std::string trailer =
+        notice({{"X-Forwarded-For", "198.51.100.20"}, {"Transfer-Encoding", "chunked"}}) +
+        "0\r\nX-Forwarded-For: 192.0.2.66\r\nX-Checksum: 1\r\n\r\n";
     // The access log is written out by the time the server has ended.
-    const auto logOf = [this](const std::vector<HttpHeaders>& requests) {
+    const auto logOf = [this](const std::vector<std::string>& requests) {
         RawConnection connection(server().port());
-        for (const auto& headers : requests) {
-            connection.write(requestHead("GET", "/api/system/notice/query", headers));
-            connection.readReply();
+        for (const auto& request : requests) {
+            connection.write(request);
+            EXPECT_CODE(envelopeOf(connection.readReply()), 200);
         }
         server().process().stop();
         return server().process().standardError();
@@ -180,17 +189,63 @@ TEST_P(ListenerTest, ClientAddressComesFromForwardedForOnlyThroughTheTrustedProx
     EXPECT_EQ(direct.find("203.0.113.7"), std::string::npos) << direct;
 
     server().restart({"--trusted-proxy", "127.0.0.1"});
-    const std::string proxied = logOf({forwarded, {{"X-Forwarded-For", "not an address"}}});
+    const std::string proxied = logOf({forwarded, notice({{"X-Forwarded-For", "not an address"}}), trailer});
     // The proxy appends the address it saw; what the client claimed before it is not believed.
     EXPECT_NE(proxied.find(" 203.0.113.7\n"), std::string::npos) << proxied;
     EXPECT_EQ(proxied.find("198.51.100.9"), std::string::npos) << proxied;
     EXPECT_NE(proxied.find(" 127.0.0.1\n"), std::string::npos) << proxied;
+    EXPECT_NE(proxied.find(" 198.51.100.20\n"), std::string::npos) << proxied;
+    EXPECT_EQ(proxied.find("192.0.2.66"), std::string::npos) << proxied;
+}
+
+// Past its cap an address's next connection is closed unread, with one security line a minute
+// however often it tries; a closed connection makes room again; the trusted proxy is not counted.
+TEST_P(ListenerTest, ConnectionsPastThePerAddressCapAreClosedUnread) {
+    server().restart({"--max-connections-per-address", "2"});
+    RawConnection first(server().port());
+    auto second = std::make_unique<RawConnection>(server().port());
+    for (RawConnection* open : {&first, second.get()}) {
+        ASSERT_TRUE(open->write(noticeRequest));
+        ASSERT_CODE(envelopeOf(open->readReply()), 200);
+    }
+    for (int i = 0; i < 3; ++i) {
+        RawConnection over(server().port());
+        over.write(noticeRequest);
+        EXPECT_EQ(over.readReply(), "") << "connection " << i + 3 << " was read";
+    }
+    ASSERT_TRUE(first.write(noticeRequest));
+    EXPECT_CODE(envelopeOf(first.readReply()), 200);
+
+    second.reset();
+    // The server sees the close a moment later; until then a new connection is still one too many.
+    std::string reply;
+    for (int tries = 0; tries < 200 && reply.empty(); ++tries) {
+        RawConnection again(server().port());
+        again.write(noticeRequest);
+        reply = again.readReply();
+    }
+    ASSERT_FALSE(reply.empty());
+    EXPECT_CODE(envelopeOf(reply), 200);
+    server().process().stop();
+    const std::string log = server().process().standardError();
+    const std::string line = "security: limit-address-connections user=- address=127.0.0.1\n";
+    EXPECT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_EQ(log.find(line), log.rfind(line)) << log;
+
+    server().restart({"--max-connections-per-address", "2", "--trusted-proxy", "127.0.0.1"});
+    std::vector<std::unique_ptr<RawConnection>> proxied;
+    for (int i = 0; i < 4; ++i) {
+        proxied.push_back(std::make_unique<RawConnection>(server().port()));
+        ASSERT_TRUE(proxied.back()->write(noticeRequest));
+        EXPECT_CODE(envelopeOf(proxied.back()->readReply()), 200);
+    }
 }
 
 LANXI_ON_BOTH_DATABASES(ListenerTest);
 
 // With its one worker held up by an SMS gateway that does not answer, the server still reads
-// requests: the queue fills, and the request past it is answered 503 at once.
+// requests: the queue fills, and the request past it is answered HTTP 503 at once, while the
+// health check, outside the queue, still answers.
 TEST(ListenerQueueTest, FullQueueAnswers503AtOnceWhileAWorkerIsBusy) {
     WebhookResponder gateway(200, /*hold=*/true);
     const TempDir dir;
@@ -240,9 +295,16 @@ TEST(ListenerQueueTest, FullQueueAnswers503AtOnceWhileAWorkerIsBusy) {
     const auto ready = readyOnes();
     ASSERT_EQ(ready.size(), 1u);
     const std::size_t busyAt = ready.front();
-    const json refused = envelopeOf(replies[busyAt].get());
+    // The status line says so too, for a balancer to send the request elsewhere.
+    const std::string refusal = replies[busyAt].get();
+    EXPECT_TRUE(refusal.starts_with("HTTP/1.1 503 Service Unavailable\r\n")) << refusal;
+    const json refused = envelopeOf(refusal);
     EXPECT_CODE(refused, 503);
     EXPECT_EQ(refused.at("message"), "服务繁忙，请稍后再试");
+    // The health check is not queued: a full queue does not fail it.
+    const HttpResponse health = HttpClient(port).get("/api/health");
+    EXPECT_EQ(health.status, 200);
+    EXPECT_CODE(json::parse(health.body), 200);
     EXPECT_EQ(send.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
 
     gateway.release();

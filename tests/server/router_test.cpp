@@ -114,8 +114,8 @@ TEST(RouterTest, LoginAndStaffRequirementsAndFaultsOfTheTokenCheck) {
 TEST(RouterTest, BodyLimitIsTheMatchedRoutesOrTheDefault) {
     Router router = plainRouter();
     router.add("POST", "/small", [](const Request&) { return Reply::ok(); }, {.signedRequest = false, .bodyLimit = 10});
-    EXPECT_EQ(router.bodyLimit("POST", "/small"), 10u);
-    EXPECT_EQ(router.bodyLimit("GET", "/small"), RouteOptions{}.bodyLimit);
-    EXPECT_EQ(router.bodyLimit("POST", "/nosuch"), RouteOptions{}.bodyLimit);
+    EXPECT_EQ(router.routeOptions("POST", "/small").bodyLimit, 10u);
+    EXPECT_EQ(router.routeOptions("GET", "/small").bodyLimit, RouteOptions{}.bodyLimit);
+    EXPECT_EQ(router.routeOptions("POST", "/nosuch").bodyLimit, RouteOptions{}.bodyLimit);
     EXPECT_EQ(router.dispatch(request("POST", "/small", std::string(11, 'x'))).code, 413);
 }

@@ -1,6 +1,7 @@
 #include "account/address_limiter.h"
 
 #include "account/security_log.h"
+#include "domain/address_key.h"
 #include "domain/refusal.h"
 
 namespace {
@@ -26,7 +27,7 @@ void AddressLimiter::admitCodeLogin(const std::string& address) {
 
 void AddressLimiter::admit(const std::string& scope, const std::string& address,
                            const std::vector<RateWindow>& windows, const char* message) {
-    if (!store_.admit(scope, address, clock_.now(), windows)) {
+    if (!store_.admit(scope, addressKey(address), clock_.now(), windows)) {
         logSecurityEvent("limit-address-" + scope, std::nullopt, address);
         throw Refusal(429, message);
     }

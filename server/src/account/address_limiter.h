@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-// Attempts per client address, whatever numbers they try, counted in the database so that every
-// server instance behind one load balancer counts the same. Each admit…() counts one attempt, or
-// throws Refusal 429 and writes a security line when the address is over a limit.
+// Attempts per client address (an IPv6 client by its /64, see addressKey), whatever numbers they
+// try, counted in the database so that every server instance behind one load balancer counts the
+// same. Each admit…() counts one attempt, or throws Refusal 429 and writes a security line when
+// the address is over a limit.
 class AddressLimiter {
 public:
     AddressLimiter(RateLimitStore& store, const AddressLimits& limits, const Clock& clock)

@@ -5,7 +5,7 @@
 
 void HealthApi::registerRoutes(Router& router, const std::string& prefix) {
     router.add("GET", prefix + "/health", [this](const Request& r) { return health(r); },
-               RouteOptions{.signedRequest = false});
+               RouteOptions{.signedRequest = false, .outsideQueue = true});
 }
 
 Reply HealthApi::health(const Request&) {
@@ -13,7 +13,5 @@ Reply HealthApi::health(const Request&) {
         return Reply::ok();
     }
     // The status line carries the outcome: a balancer's check reads it, not the envelope.
-    Reply unavailable = Reply::error(503, "服务繁忙，请稍后再试");
-    unavailable.httpStatus = 503;
-    return unavailable;
+    return Reply::unavailable();
 }

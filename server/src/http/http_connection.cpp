@@ -21,15 +21,17 @@ asio::ip::address plainAddress(const asio::ip::address& address) {
 
 } // namespace
 
+asio::ip::address peerAddress(const asio::ip::tcp::socket& socket) {
+    asio::error_code error;
+    return plainAddress(socket.remote_endpoint(error).address());
+}
+
 HttpConnection::HttpConnection(asio::ip::tcp::socket socket, const ConnectionContext& context)
-    : socket_(std::move(socket)), deadline_(socket_.get_executor()), context_(context),
+    : socket_(std::move(socket)), deadline_(socket_.get_executor()), context_(context), peer_(peerAddress(socket_)),
       reader_(context.router, [this] {
           outbox_.emplace_back("HTTP/1.1 100 Continue\r\n\r\n");
           writeNext();
-      }) {
-    asio::error_code error;
-    peer_ = plainAddress(socket_.remote_endpoint(error).address());
-}
+      }) {}
 
 void HttpConnection::start() {
     idle_ = true;
@@ -99,10 +101,12 @@ void HttpConnection::dispatch() {
     auto pending = std::make_shared<PendingRequest>(
         PendingRequest{std::move(request), reader_.keepAlive(), std::chrono::steady_clock::now()});
     auto self = shared_from_this();
-    if (context_.workers.trySubmit([self, pending] { self->answer(*pending); })) {
+    WorkerPool& workers = reader_.route().outsideQueue ? context_.outsideQueue : context_.workers;
+    if (workers.trySubmit([self, pending] { self->answer(*pending); })) {
         return;
     }
-    const Reply busy = Reply::error(503, "服务繁忙，请稍后再试");
+    // Refused before it is carried out, which is what lets the balancer try another instance.
+    const Reply busy = Reply::unavailable();
     context_.accessLog.write(accessLogLine(pending->request.method, pending->request.path, busy.httpStatus, busy.code,
                                            std::chrono::steady_clock::duration::zero(),
                                            pending->request.clientAddress));

@@ -19,10 +19,14 @@ class Router;
 class WorkerPool;
 struct Reply;
 
+// The peer's address, an IPv4-mapped IPv6 one as the IPv4 address it maps.
+asio::ip::address peerAddress(const asio::ip::tcp::socket& socket);
+
 // What every connection of one listener shares.
 struct ConnectionContext {
     const Router& router;
     WorkerPool& workers;
+    WorkerPool& outsideQueue;                      // the thread of the routes that skip the queue
     AccessLog& accessLog;
     std::chrono::seconds ioTimeout;                // to read one request, and to write one reply
     std::optional<asio::ip::address> trustedProxy; // whose X-Forwarded-For names the client

@@ -1,5 +1,6 @@
 #include "http/http_listener.h"
 
+#include "domain/address_key.h"
 #include "http/access_log.h"
 #include "http/http_connection.h"
 #include "http/router.h"
@@ -21,6 +22,8 @@ namespace {
 // past it a client is better told to come back than left waiting.
 constexpr std::size_t queuedPerWorker = 16;
 constexpr std::chrono::milliseconds acceptRetry{100};
+// An address past its connection cap is reported once in this time, however often it tries.
+constexpr std::chrono::minutes cappedReport{1};
 // How long a stopping server waits for the requests in hand; well within the 30 s a service
 // manager gives a stopping service.
 constexpr std::chrono::seconds drainLimit{20};
@@ -37,18 +40,21 @@ std::string reason(const asio::error_code& error) {
     return text;
 }
 
-// Accepts connections while fewer than the limit are open, and starts each on a strand of its own.
-// Everything here runs on the acceptor's strand.
+// Accepts connections while fewer than the limit are open, and starts each on a strand of its own;
+// closes at once one past the cap of its peer. Everything here runs on the acceptor's strand.
 class Acceptor {
 public:
     Acceptor(asio::io_context& io, asio::ip::tcp::acceptor& acceptor, ConnectionContext& context,
-             std::size_t maxConnections)
+             const ListenerLimits& limits, AddressCapped onCapped)
         : io_(io), acceptor_(acceptor), timer_(acceptor.get_executor()), context_(context),
-          maxConnections_(maxConnections) {
+          maxConnections_(limits.maxConnections), perAddress_(limits.maxConnectionsPerAddress),
+          onCapped_(std::move(onCapped)) {
         context_.onClosed = [this](const HttpConnection* connection) {
             asio::post(acceptor_.get_executor(), [this, connection] {
                 --open_;
-                connections_.erase(connection);
+                const auto found = connections_.find(connection);
+                uncount(found->second.addressKey);
+                connections_.erase(found);
                 if (draining_) {
                     if (open_ == 0) {
                         drained();
@@ -73,8 +79,8 @@ public:
             context_.draining = true;
             asio::error_code ignored;
             acceptor_.close(ignored);
-            for (const auto& [raw, connection] : connections_) {
-                if (const auto open = connection.lock()) {
+            for (const auto& [raw, entry] : connections_) {
+                if (const auto open = entry.connection.lock()) {
                     open->drain();
                 }
             }
@@ -88,6 +94,11 @@ public:
     }
 
 private:
+    struct Open {
+        std::weak_ptr<HttpConnection> connection;
+        std::string addressKey;  // "" when not counted
+    };
+
     void accept() {
         if (open_ >= maxConnections_ || !acceptor_.is_open()) {
             accepting_ = false;
@@ -105,12 +116,48 @@ private:
                 timer_.async_wait([this](const asio::error_code& e) { e ? void() : accept(); });
                 return;
             }
+            const asio::ip::address peer = peerAddress(socket);
+            const std::string key = countedKey(peer);
+            if (!key.empty() && byAddress_[key] >= perAddress_) {
+                closeOverCap(socket, peer, key);
+                accept();
+                return;
+            }
             ++open_;
+            if (!key.empty()) {
+                ++byAddress_[key];
+            }
             auto connection = std::make_shared<HttpConnection>(std::move(socket), context_);
-            connections_.emplace(connection.get(), connection);
+            connections_.emplace(connection.get(), Open{connection, key});
             connection->start();
             accept();
         });
+    }
+
+    // The key a connection from `peer` counts under; "" when it is not counted: with no cap, and
+    // for the trusted proxy, through which every client behind the balancer comes.
+    std::string countedKey(const asio::ip::address& peer) const {
+        if (perAddress_ == 0 || (context_.trustedProxy && peer == *context_.trustedProxy)) {
+            return {};
+        }
+        return addressKey(peer.to_string());
+    }
+
+    void uncount(const std::string& key) {
+        if (!key.empty() && --byAddress_[key] == 0) {
+            byAddress_.erase(key);
+        }
+    }
+
+    // Closes the connection unread, and reports its address once a minute at most.
+    void closeOverCap(asio::ip::tcp::socket& socket, const asio::ip::address& peer, const std::string& key) {
+        asio::error_code ignored;
+        socket.close(ignored);
+        const auto now = std::chrono::steady_clock::now();
+        std::erase_if(cappedAt_, [now](const auto& entry) { return now - entry.second >= cappedReport; });
+        if (cappedAt_.emplace(key, now).second && onCapped_) {
+            onCapped_(peer.to_string());
+        }
     }
 
     void drained() {
@@ -124,8 +171,12 @@ private:
     asio::steady_timer timer_;  // the retry of a failed accept; when draining, the time limit
     ConnectionContext& context_;
     std::size_t maxConnections_;
+    std::size_t perAddress_;  // 0: no cap
+    AddressCapped onCapped_;
     std::size_t open_ = 0;
-    std::unordered_map<const HttpConnection*, std::weak_ptr<HttpConnection>> connections_;
+    std::unordered_map<const HttpConnection*, Open> connections_;
+    std::unordered_map<std::string, std::size_t> byAddress_;  // counted connections open, by address key
+    std::unordered_map<std::string, std::chrono::steady_clock::time_point> cappedAt_;  // last report
     bool accepting_ = false;
     bool draining_ = false;
     std::function<void()> onDrained_;
@@ -140,8 +191,8 @@ std::optional<asio::ip::address> proxyAddress(const std::string& text) {
 
 } // namespace
 
-HttpListener::HttpListener(ListenAddress address, const Router& router, ListenerLimits limits)
-    : address_(std::move(address)), router_(router), limits_(std::move(limits)) {}
+HttpListener::HttpListener(ListenAddress address, const Router& router, ListenerLimits limits, AddressCapped onCapped)
+    : address_(std::move(address)), router_(router), limits_(std::move(limits)), onCapped_(std::move(onCapped)) {}
 
 void HttpListener::run(const std::function<void(std::uint16_t port)>& onListening,
                        const std::function<void()>& onStopping) {
@@ -159,8 +210,10 @@ void HttpListener::run(const std::function<void(std::uint16_t port)>& onListenin
 
     AccessLog accessLog;
     WorkerPool workers(limits_.workers, queuedPerWorker * limits_.workers);
-    ConnectionContext context{router_, workers, accessLog, limits_.ioTimeout, proxyAddress(limits_.trustedProxy), {}};
-    Acceptor accepting(io, acceptor, context, limits_.maxConnections);
+    WorkerPool outsideQueue(1, queuedPerWorker);
+    ConnectionContext context{router_,           workers, outsideQueue, accessLog,
+                              limits_.ioTimeout, proxyAddress(limits_.trustedProxy), {}};
+    Acceptor accepting(io, acceptor, context, limits_, onCapped_);
     accepting.start();
 
     // The first stop signal lets the requests in hand finish; a second one stops at once.
@@ -191,4 +244,5 @@ void HttpListener::run(const std::function<void(std::uint16_t port)>& onListenin
     // Handlers still running past the drain limit may post their replies to the stopped loop;
     // those are simply dropped.
     workers.stop();
+    outsideQueue.stop();
 }

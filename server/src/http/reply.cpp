@@ -10,6 +10,12 @@ std::string Reply::envelope() const {
     return body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+Reply Reply::unavailable() {
+    Reply reply = error(503, "服务繁忙，请稍后再试");
+    reply.httpStatus = 503;
+    return reply;
+}
+
 namespace {
 
 const char* reasonPhrase(int status) {

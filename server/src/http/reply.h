@@ -25,6 +25,9 @@ struct Reply {
 
     static Reply ok(nlohmann::json data = nullptr) { return Reply{200, "success", std::move(data)}; }
     static Reply error(int code, std::string message) { return Reply{code, std::move(message), nullptr}; }
+    // Code 503 "服务繁忙，请稍后再试" with HTTP status 503. Only ever for a request that was not
+    // carried out: the balancer sends a request so answered to another instance.
+    static Reply unavailable();
 
     bool isRaw() const { return !contentType.empty(); }
     std::string envelope() const;

@@ -1,7 +1,5 @@
 #include "http/request_reader.h"
 
-#include "http/router.h"
-
 #include <algorithm>
 #include <cctype>
 #include <climits>
@@ -103,7 +101,7 @@ bool RequestReader::failed() const {
 Reply RequestReader::refusal() const {
     switch (refusal_.value_or(400)) {
     case 413:
-        return Router::bodyTooLarge(bodyLimit_);
+        return Router::bodyTooLarge(route_.bodyLimit);
     case 414:
         return Reply::error(414, "请求地址过长");
     case 431:
@@ -130,6 +128,7 @@ int RequestReader::onMessageBegin(http_parser* parser) {
     self.value_.clear();
     self.inValue_ = false;
     self.headerCount_ = 0;
+    self.inTrailer_ = false;
     self.complete_ = false;
     return 0;
 }
@@ -146,6 +145,9 @@ int RequestReader::onUrl(http_parser* parser, const char* at, std::size_t length
 
 int RequestReader::onHeaderField(http_parser* parser, const char* at, std::size_t length) {
     auto& self = *static_cast<RequestReader*>(parser->data);
+    if (self.inTrailer_) {
+        return 0;
+    }
     if (self.inValue_) {
         self.finishHeader();
         if (self.refusal_) {
@@ -158,6 +160,9 @@ int RequestReader::onHeaderField(http_parser* parser, const char* at, std::size_
 
 int RequestReader::onHeaderValue(http_parser* parser, const char* at, std::size_t length) {
     auto& self = *static_cast<RequestReader*>(parser->data);
+    if (self.inTrailer_) {
+        return 0;
+    }
     self.inValue_ = true;
     self.value_.append(at, length);
     return 0;
@@ -182,6 +187,9 @@ int RequestReader::onHeadersComplete(http_parser* parser) {
     if (self.refusal_) {
         return -1;
     }
+    // Fields after the body (a chunked request's trailer) are dropped: a trailer that could set a
+    // header would let a client name itself in X-Forwarded-For behind the proxy.
+    self.inTrailer_ = true;
     Request& request = self.request_;
     request.method = http_method_str(static_cast<http_method>(parser->method));
     const auto question = self.url_.find('?');
@@ -189,8 +197,8 @@ int RequestReader::onHeadersComplete(http_parser* parser) {
     if (question != std::string::npos) {
         request.query = parseQuery(std::string_view(self.url_).substr(question + 1));
     }
-    self.bodyLimit_ = self.router_.bodyLimit(request.method, request.path);
-    if (parser->content_length != ULLONG_MAX && parser->content_length > self.bodyLimit_) {
+    self.route_ = self.router_.routeOptions(request.method, request.path);
+    if (parser->content_length != ULLONG_MAX && parser->content_length > self.route_.bodyLimit) {
         self.refusal_ = 413;
         return -1;
     }
@@ -203,7 +211,7 @@ int RequestReader::onHeadersComplete(http_parser* parser) {
 int RequestReader::onBody(http_parser* parser, const char* at, std::size_t length) {
     auto& self = *static_cast<RequestReader*>(parser->data);
     // Counted as it arrives, whatever the chunking: nothing beyond the limit is ever kept.
-    if (length > self.bodyLimit_ - self.request_.body.size()) {
+    if (length > self.route_.bodyLimit - self.request_.body.size()) {
         self.refusal_ = 413;
         return -1;
     }

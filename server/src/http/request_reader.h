@@ -2,6 +2,7 @@
 
 #include "http/reply.h"
 #include "http/request.h"
+#include "http/router.h"
 
 #include <http_parser.h>
 
@@ -10,11 +11,11 @@
 #include <optional>
 #include <string>
 
-class Router;
-
 // Turns the bytes of one HTTP/1.1 connection into Requests with http_parser, one request at a
 // time. A body is counted against its route's limit as it arrives, chunk by chunk, and reading
-// stops the moment it passes the limit. No sockets here: the connection feeds what it received.
+// stops the moment it passes the limit. Fields after the body (a chunked request's trailer) are
+// read and dropped: only the header section makes headers. No sockets here: the connection feeds
+// what it received.
 class RequestReader {
 public:
     // `onContinue` is called when a request's headers ask for "100 Continue" before its body.
@@ -33,6 +34,8 @@ public:
 
     // The request read so far; moved out by take() once complete.
     const Request& request() const { return request_; }
+    // The options of the request's route, once its headers are read.
+    const RouteOptions& route() const { return route_; }
     Request take() { return std::move(request_); }
     bool keepAlive() const;
 
@@ -60,7 +63,8 @@ private:
     std::string value_;
     std::size_t headerCount_ = 0;
     bool inValue_ = false;        // the last header bytes were of a value
-    std::size_t bodyLimit_ = 0;
+    bool inTrailer_ = false;      // past the header section: fields now are trailers, dropped
+    RouteOptions route_;
     bool complete_ = false;
     std::optional<int> refusal_;  // why the parser was stopped: 413, 414 or 431
 };

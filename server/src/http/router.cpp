@@ -83,11 +83,11 @@ Reply Router::dispatch(Request request) const {
     return run(*route, request);
 }
 
-std::size_t Router::bodyLimit(const std::string& method, const std::string& path) const {
+RouteOptions Router::routeOptions(const std::string& method, const std::string& path) const {
     std::map<std::string, std::string> params;
     bool pathKnown = false;
     const Route* route = find(method, segmentsOf(path), params, pathKnown);
-    return route != nullptr ? route->options.bodyLimit : RouteOptions{}.bodyLimit;
+    return route != nullptr ? route->options : RouteOptions{};
 }
 
 std::vector<RouteEntry> Router::routes() const {

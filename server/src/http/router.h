@@ -20,6 +20,9 @@ struct RouteOptions {
     bool needsStaff = false;    // implies needsLogin; a logged-in user who is not staff gets HTTP 403
     bool readsLogin = false;    // sets Request::caller when a live token comes, without needing one
     std::size_t bodyLimit = std::size_t{1} << 20;
+    // Answered on a thread of its own, never behind the worker queue: the balancer's health check,
+    // which a briefly full queue must not fail.
+    bool outsideQueue = false;
 };
 
 // One entry of the route table as registered: "/api/jizhang/tags/child/:id".
@@ -43,9 +46,9 @@ public:
     // (the token check included) never reaches the listener.
     Reply dispatch(Request request) const;
 
-    // The most body bytes the route for this method and path accepts, so that the listener can
-    // cut a larger body while it arrives. Unknown routes get the default.
-    std::size_t bodyLimit(const std::string& method, const std::string& path) const;
+    // The options of the route for this method and path, so that the listener can cut a body
+    // past its limit while it arrives and knows where to run it. Unknown routes get the defaults.
+    RouteOptions routeOptions(const std::string& method, const std::string& path) const;
     static Reply bodyTooLarge(std::size_t limit);
 
     // Every route in the order of registration, so that a check can go through all of them.

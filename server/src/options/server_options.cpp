@@ -192,6 +192,12 @@ OptionsOutcome parseServerOptions(int argc, const char* const* argv) {
         ->envname("LANXI_MAX_CONNECTIONS")
         ->capture_default_str()
         ->check(CLI::Range(1, 100000));
+    app.add_option("--max-connections-per-address", options.maxConnectionsPerAddress,
+                   "connections open at once from one client address (an IPv6 one by its /64), the "
+                   "--trusted-proxy's not counted; 0 for no cap")
+        ->envname("LANXI_MAX_CONNECTIONS_PER_ADDRESS")
+        ->capture_default_str()
+        ->check(CLI::Range(0, 100000));
     long long ioTimeout = options.ioTimeout.count();
     app.add_option("--io-timeout", ioTimeout, "seconds allowed to read a request or write a reply")
         ->envname("LANXI_IO_TIMEOUT")

@@ -45,6 +45,7 @@ struct ServerOptions {
     std::string apiPrefix = "/api"; // --api-prefix, LANXI_API_PREFIX
     std::string smsWebhook;         // --sms-webhook, LANXI_SMS_WEBHOOK; empty: the development outbox
     std::size_t maxConnections = 256;          // --max-connections, LANXI_MAX_CONNECTIONS
+    std::size_t maxConnectionsPerAddress = 32; // --max-connections-per-address, LANXI_MAX_CONNECTIONS_PER_ADDRESS; 0: no cap
     std::chrono::seconds ioTimeout{30};        // --io-timeout, LANXI_IO_TIMEOUT
     std::chrono::seconds clockOffset{0};       // --dev-clock-offset (tests only, needs --dev)
     unsigned workers = 0;           // --workers, LANXI_WORKERS: request handler threads; 0 means 2 × cores
