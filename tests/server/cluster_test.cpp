@@ -106,8 +106,8 @@ protected:
         std::filesystem::create_directory(root_.path() / "media");
     }
 
-    // Both servers, then the balancer in front once it sees both. `limits` are the per-address
-    // limit options of both servers, `onlyA` further options of A.
+    // Both servers, then the balancer in front once it sees both. `limits` are the limit options
+    // of both servers, `onlyA` further options of A.
     void startCluster(const std::vector<std::pair<std::string, std::string>>& limits = generousAddressLimits(),
                       const std::vector<std::string>& onlyA = {}) {
         // Made once, as for a deployment, and copied to each instance before its first start.
@@ -293,7 +293,10 @@ TEST_F(ClusterTest, AnAvatarUploadedThroughTheBalancerIsServedByBoth) {
 // were on the killed server at that moment may fail; the balancer's checks take it out, the other
 // server answers everything after, and every account whose add was answered 200 is stored.
 TEST_F(ClusterTest, AKilledInstanceIsTakenOutAndNoAnsweredWriteIsLost) {
-    startCluster();
+    // The writers add thousands of accounts, far past the per-user quota.
+    auto options = generousAddressLimits();
+    options.emplace_back("--quota-accounts", "1000000");
+    startCluster(options);
     const std::string token = loginOn(a(), "13800138005");
     constexpr int writers = 4;
     struct Write {
