@@ -106,12 +106,20 @@ TEST_P(AbuseTest, ParallelPasswordGuessesGetNoMoreThanTenTries) {
     for (int i = 0; i < 20; ++i) {
         guesses.push_back(i == 10 ? "right-password" : "wrong-password-" + std::to_string(i));
     }
-    const auto replies = inParallel(guesses, [&](const std::string& password) { return passwordLogin(number, password); });
+    // A guess that waited too long for a hashing slot was not judged: it is sent again, as a
+    // guesser would, so that every guess meets the limit rather than the busy hasher.
+    const auto replies = inParallel(guesses, [&](const std::string& password) {
+        json reply = passwordLogin(number, password);
+        for (int tries = 1; reply.at("code") == 503 && tries < 100; ++tries) {
+            reply = passwordLogin(number, password);
+        }
+        return reply;
+    });
 
     const auto wins = countReplies(replies, 200);
     const auto judgedWrong = countReplies(replies, 400, "手机号或密码错误");
     const auto locked = countReplies(replies, 429);
-    const auto busy = countReplies(replies, 503);  // waited too long for a hashing slot: not judged
+    const auto busy = countReplies(replies, 503);  // still no hashing slot after every try: not judged
     // Each guess claims a failure before its compare and the right one gives its claim back, so
     // when the right guess is judged early an eleventh guess may be judged after it: the lock-out
     // promises at most ten wrong guesses judged, not ten guesses in all.
