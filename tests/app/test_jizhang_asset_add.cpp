@@ -293,7 +293,7 @@ private Q_SLOTS:
         QTest::mouseClick(press, Qt::LeftButton);  // twice in a row, as a double press
         QTest::mouseClick(press, Qt::LeftButton);
         QTRY_COMPARE(added_, 1);
-        QTest::qWait(300);  // a second add, were there one, is stored by now
+        passTimeToShowNothingMoreHappens(300);  // a second add, were there one, is stored by now
         QCOMPARE(added_, 1);
         const json assets = assetsOfAccount();
         QCOMPARE(std::count_if(assets.begin(), assets.end(), [](const json &asset) { return asset.at("name") == "双击存款"; }),

@@ -205,7 +205,7 @@ private Q_SLOTS:
         Q_EMIT dropdown->activated(2);
         QTRY_COMPARE(text(page, "total"), u"1300000.00"_s);
         QCOMPARE(dropdown->currentText(), u"港币"_s);
-        QTest::qWait(600);  // the overtaken reply has come by now
+        passTimeToShowNothingMoreHappens(600);  // the overtaken reply has come by now
         QCOMPARE(text(page, "total"), u"1300000.00"_s);
         QCOMPARE(page->state().currency(), u"HKD"_s);
         QCOMPARE(dropdown->currentText(), u"港币"_s);

@@ -141,16 +141,16 @@ private Q_SLOTS:
         clock_now::setForTesting([now] { return *now; });
         MyHoldView *view = open();
         QTRY_COMPARE(market_->requests.size(), 1);  // the first quotes come at any time
-        QTest::qWait(300);                          // six ticks before the opening
+        passTimeToShowNothingMoreHappens(300);      // six ticks before the opening
         QCOMPARE(market_->requests.size(), 1);
 
         *now = QDateTime(QDate(2024, 6, 12), QTime(9, 0));
         QTRY_VERIFY(market_->requests.size() >= 3);
 
         *now = QDateTime(QDate(2024, 6, 12), QTime(16, 0));
-        QTest::qWait(100);  // a tick's request sent before the close has come by now
+        passTimeToShowNothingMoreHappens(100);  // a tick's request sent before the close has come by now
         const qsizetype atClose = market_->requests.size();
-        QTest::qWait(300);
+        passTimeToShowNothingMoreHappens(300);
         QCOMPARE(market_->requests.size(), atClose);
 
         *now = QDateTime(QDate(2024, 6, 12), QTime(21, 0));

@@ -227,7 +227,7 @@ private Q_SLOTS:
         QTest::mouseClick(press, Qt::LeftButton);  // twice in a row, as a double press
         QTest::mouseClick(press, Qt::LeftButton);
         QTRY_VERIFY(!openDialog(bench_->window()));
-        QTest::qWait(300);  // a second add, were there one, is stored by now
+        passTimeToShowNothingMoreHappens(300);  // a second add, were there one, is stored by now
         json children;
         for (const json &tag : tree())
             if (tag.at("id").get<qint64>() == root)

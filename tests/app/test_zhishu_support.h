@@ -25,6 +25,10 @@
 #include "widgets/frozen_column_table.h"
 #include "widgets/toast.h"
 
+// Lets `ms` pass with the event loop running, for a test that shows that nothing more happens (no
+// second request, no late reply changing the screen): there is no event to wait for then.
+inline void passTimeToShowNothingMoreHappens(int ms) { QTest::qWait(ms); }
+
 class ZhishuTestBench {
 public:
     explicit ZhishuTestBench(const QString &backend) {
