@@ -464,15 +464,7 @@ private Q_SLOTS:
         QCOMPARE(mobile->text(), u"13800000001"_s);
         QVERIFY(!mobile->isReadOnly());
         mobile->clear();
-        QTest::keyClicks(mobile, u"13912340000"_s);
-        QTest::mouseClick(page.smsCode().findChild<QPushButton *>(u"getCode"_s), Qt::LeftButton);
-        QTRY_VERIFY(page.smsCode().state().countdown() > 0);
-        const std::optional<std::string> code = latestSmsCode(services.dataDir(), "13912340000");
-        QVERIFY(code);
-        QTest::keyClicks(page.smsCode().findChild<QLineEdit *>(u"smsCode"_s), QString::fromStdString(*code));
-        QPointer<QWidget> closing = &page;
-        QTest::mouseClick(saveButton(&page), Qt::LeftButton);
-        QTRY_VERIFY(closing.isNull());
+        changeNumberTo13912340000(page, *mobile, services.dataDir());
         QTRY_COMPARE(users.user().telephone, u"13912340000"_s);
         QCOMPARE(api.get("/usercenter/profile").at("data").at("telephone").get<std::string>(), "13912340000");
     }
@@ -528,15 +520,7 @@ private Q_SLOTS:
         auto *mobile = page.smsCode().findChild<QLineEdit *>(u"smsMobile"_s);
         QCOMPARE(mobile->text(), QString());
         QVERIFY(!mobile->isReadOnly());
-        QTest::keyClicks(mobile, u"13912340000"_s);
-        QTest::mouseClick(page.smsCode().findChild<QPushButton *>(u"getCode"_s), Qt::LeftButton);
-        QTRY_VERIFY(page.smsCode().state().countdown() > 0);
-        const std::optional<std::string> code = latestSmsCode(server.dataDir(), "13912340000");
-        QVERIFY(code);
-        QTest::keyClicks(page.smsCode().findChild<QLineEdit *>(u"smsCode"_s), QString::fromStdString(*code));
-        QPointer<QWidget> closing = &page;
-        QTest::mouseClick(saveButton(&page), Qt::LeftButton);
-        QTRY_VERIFY(closing.isNull());
+        changeNumberTo13912340000(page, *mobile, server.dataDir());
         QTRY_COMPARE(users.user().telephone, u"13912340000"_s);
     }
 
@@ -560,6 +544,19 @@ private Q_SLOTS:
     }
 
 private:
+    // Types the new number into `mobile`, asks its code, enters it and saves: the page closes.
+    static void changeNumberTo13912340000(EditMobilePage &page, QLineEdit &mobile, const std::filesystem::path &dataDir) {
+        QTest::keyClicks(&mobile, u"13912340000"_s);
+        QTest::mouseClick(page.smsCode().findChild<QPushButton *>(u"getCode"_s), Qt::LeftButton);
+        QTRY_VERIFY(page.smsCode().state().countdown() > 0);
+        const std::optional<std::string> code = latestSmsCode(dataDir, "13912340000");
+        QVERIFY(code);
+        QTest::keyClicks(page.smsCode().findChild<QLineEdit *>(u"smsCode"_s), QString::fromStdString(*code));
+        QPointer<QWidget> closing = &page;
+        QTest::mouseClick(saveButton(&page), Qt::LeftButton);
+        QTRY_VERIFY(closing.isNull());
+    }
+
     template <typename Page>
     Page &open() {
         auto *page = new Page;
