@@ -51,6 +51,12 @@ QJsonArray twoAssets(const QString &fundPrice = u"3.500"_s) {
             asset(12, u"沪深300ETF"_s, 1, u"2000"_s, fundPrice)};
 }
 
+// The tag tree of one root, 资产类别, with one child, 股票 (id 4).
+QJsonArray oneTagRoot() {
+    const QJsonArray children{QJsonObject{{u"id"_s, 4}, {u"name"_s, u"股票"_s}}};
+    return {QJsonObject{{u"id"_s, 1}, {u"name"_s, u"资产类别"_s}, {u"children"_s, children}}};
+}
+
 QToolButton *button(QWidget *page, const char *name) { return page->findChild<QToolButton *>(QString::fromLatin1(name)); }
 
 QWidget *cell(const JizhangAssetManage *page, int row, Column column) { return page->table()->cellWidget(row, column); }
@@ -273,10 +279,7 @@ private Q_SLOTS:
     void nothingTicked() {
         backend_->replyEnvelopeFor(allAssetsPath, envelope(twoAssets()));
         backend_->replyEnvelopeFor("/api/jizhang/assets/get_tags/11", envelope(QJsonArray()));
-        const QJsonArray children{QJsonObject{{u"id"_s, 4}, {u"name"_s, u"股票"_s}}};
-        backend_->replyEnvelopeFor("/api/jizhang/tags/tree",
-                                   envelope(QJsonArray{QJsonObject{
-                                       {u"id"_s, 1}, {u"name"_s, u"资产类别"_s}, {u"children"_s, children}}}));
+        backend_->replyEnvelopeFor("/api/jizhang/tags/tree", envelope(oneTagRoot()));
         auto *page = open();
         QTRY_COMPARE(page->table()->rowCount(), 2);
         longPress(button(page, "batchDelete"));
@@ -325,10 +328,7 @@ private Q_SLOTS:
         QFETCH(QString, write);
         QFETCH(QByteArray, path);
         backend_->replyEnvelopeFor(allAssetsPath, envelope(twoAssets()));
-        const QJsonArray children{QJsonObject{{u"id"_s, 4}, {u"name"_s, u"股票"_s}}};
-        backend_->replyEnvelopeFor("/api/jizhang/tags/tree",
-                                   envelope(QJsonArray{QJsonObject{
-                                       {u"id"_s, 1}, {u"name"_s, u"资产类别"_s}, {u"children"_s, children}}}));
+        backend_->replyEnvelopeFor("/api/jizhang/tags/tree", envelope(oneTagRoot()));
         auto *page = open();
         QTRY_COMPARE(page->table()->rowCount(), 2);
         QTest::mouseClick(tick(page, 1), Qt::LeftButton);
