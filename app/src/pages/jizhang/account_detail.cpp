@@ -18,6 +18,7 @@
 #include "pages/jizhang/account_detail_tag_assets_state.h"
 #include "pages/jizhang/account_performance.h"
 #include "pages/jizhang/account_transfer.h"
+#include "pages/jizhang/account_transfer_state.h"
 #include "pages/jizhang/currency_dropdown.h"
 #include "pages/jizhang/tag_manage.h"
 #include "pages/zhishu_layout.h"
@@ -234,6 +235,8 @@ QToolButton *JizhangAccountDetail::actionButton(const QString &objectName, QPixm
 
 QWidget *JizhangAccountDetail::createTransferDrawer() {
     auto *panel = new ZichanAccountTrasfer(state_->accountId());
+    connect(&panel->state(), &ZichanAccountTrasferState::transfersChanged, state_,
+            &JizhangAccountDetailState::refreshAll);
     connect(panel, &ZichanAccountTrasfer::cancelRequested, this, [this] {
         if (drawer_)
             drawer_->close();
@@ -283,8 +286,8 @@ void JizhangAccountDetail::openAssetManage() {
     const QPointer<JizhangAccountDetail> self(this);
     Registry::find<Navigator>().toNamed(QStringLiteral("/jizhang/account/asset_manage"),
                                         {{QStringLiteral("account_id"), state_->accountId()}},
-                                        [self](const QVariant &result) {
-                                            if (self && result.isValid())
+                                        [self](const QVariant &changed) {
+                                            if (self && changed.toBool())
                                                 self->state_->refreshAll();
                                         });
 }
