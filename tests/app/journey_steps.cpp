@@ -39,6 +39,15 @@ QAbstractButton *toggleButton(QWidget *root, const QString &toggleName, const QS
     return nullptr;
 }
 
+// Whether asset management's table lists an asset named `name`.
+bool lists(const JizhangAssetManage *manage, const QString &name) {
+    const FrozenColumnTable *table = manage->table();
+    for (int row = 0; table && row < table->rowCount(); ++row)
+        if (table->text(row, 1) == name)
+            return true;
+    return false;
+}
+
 // The open side drawer of `page`.
 SideDrawer *openDrawer(QWidget *page) {
     for (SideDrawer *drawer : page->findChildren<SideDrawer *>())
@@ -91,7 +100,9 @@ void JourneyApp::click(const QString &name) const {
 void JourneyApp::click(QWidget *widget) const {
     QVERIFY(widget);
     QVERIFY2(widget->isVisible(), qPrintable(widget->objectName() + " is not shown"));
-    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    // A check box takes a click on its box, which sits at its left.
+    const QPoint at = qobject_cast<QCheckBox *>(widget) ? QPoint(8, widget->height() / 2) : widget->rect().center();
+    QTest::mouseClick(widget, Qt::LeftButton, {}, at);
     settle();
 }
 
@@ -173,7 +184,7 @@ void JourneyApp::addListedSecurity(const QString &query, const QString &pick, co
     saveScreenshot(window_.get(), u"asset_add_picked"_s);
     type(u"assetNum"_s, num, openDrawer(manage));
     click(shown<QWidget>(openDrawer(manage), u"addAsset"_s));
-    QTRY_VERIFY(shownWithText<QLabel>(manage->table(), pick));
+    QTRY_VERIFY(lists(manage, pick));
 }
 
 void JourneyApp::addOtherAsset(const QString &name, const QString &price, const QString &num) const {
@@ -187,7 +198,7 @@ void JourneyApp::addOtherAsset(const QString &name, const QString &price, const 
     type(u"otherPrice"_s, price, openDrawer(manage));
     type(u"assetNum"_s, num, openDrawer(manage));
     click(shown<QWidget>(openDrawer(manage), u"addAsset"_s));
-    QTRY_VERIFY(shownWithText<QLabel>(manage->table(), name));
+    QTRY_VERIFY(lists(manage, name));
 }
 
 void JourneyApp::goBack() const {

@@ -69,6 +69,7 @@ private Q_SLOTS:
         JOURNEY_STEP(journey.addListedSecurity(u"600519"_s, u"贵州茅台"_s, u"100"_s));
         saveScreenshot(journey.top(), u"journey-asset-manage"_s);
         JOURNEY_STEP(journey.addOtherAsset(u"自住房"_s, u"500000"_s, u"1"_s));
+        JOURNEY_STEP(journey.closeDrawer());
         JOURNEY_STEP(journey.goBack());
         QCOMPARE(journey.top(), detail);
         // Back on the detail, the totals hold both assets: the house and 100 shares.
@@ -97,16 +98,19 @@ private Q_SLOTS:
         JOURNEY_STEP(visitEveryScreen(journey));
         JOURNEY_STEP(journey.logInFromHome(u"13900005678"_s));
         JOURNEY_STEP(visitEveryScreen(journey));
+        JOURNEY_STEP(awaitNoToast());
         JOURNEY_STEP(openFromUserCentre(journey, nullptr));  // the profile, from the head band
     }
 
 private:
     static void visitEveryScreen(JourneyApp &journey) {
         for (int tab = 0; tab < 4; ++tab) {
+            JOURNEY_STEP(awaitNoToast());
             JOURNEY_STEP(journey.click(u"homeTab%1"_s.arg(tab)));
             JOURNEY_STEP(expectDrawn(journey, u"tab %1"_s.arg(tab)));
         }
         for (const QString tool : {u"指数指标"_s, u"收益对比"_s, u"组合回测"_s, u"全球资产收益"_s}) {
+            JOURNEY_STEP(awaitNoToast());
             JOURNEY_STEP(journey.click(u"homeTab1"_s));
             JOURNEY_STEP(journey.click(navRow(journey.top(), tool)));
             QTRY_VERIFY(journey.navigator().depth() == 2);
@@ -114,6 +118,7 @@ private:
             JOURNEY_STEP(journey.goBack());
         }
         for (const QString row : {u"用户协议"_s, u"隐私政策"_s, u"关于"_s, u"交流反馈"_s}) {
+            JOURNEY_STEP(awaitNoToast());
             JOURNEY_STEP(openFromUserCentre(journey, &row));
             JOURNEY_STEP(expectDrawn(journey, row));
             JOURNEY_STEP(journey.goBack());
@@ -143,6 +148,9 @@ private:
                 return row;
         return nullptr;
     }
+
+    // Whatever an earlier step said has gone, so that a toast seen next is the next screen's.
+    static void awaitNoToast() { QTRY_VERIFY_WITH_TIMEOUT(Registry::find<Toast>().currentText().isEmpty(), 10000); }
 
     // The top page draws more than its background and shows no error.
     static void expectDrawn(JourneyApp &journey, const QString &what) {

@@ -265,22 +265,16 @@ void JizhangAccountDetail::openDrawer(const QString &mode) {
     drawer_ = new SideDrawer(content, drawerWidth, this, Qt::RightEdge);
     drawer_->setObjectName(QStringLiteral("detailDrawer"));
     // Closing discards the content; the next opening builds it afresh.
-    drawer_->installEventFilter(this);
+    connect(drawer_, &SideDrawer::closed, this, [this, drawer = drawer_] {
+        // Tags renamed, added or deleted in the manager change what the tag view may show.
+        if (tagView_ && drawer->findChild<TagManage *>())
+            tagView_->state().loadTagsData();
+        drawer->deleteLater();
+    });
     drawer_->open();
 }
 
 SideDrawer *JizhangAccountDetail::drawer() const { return drawer_; }
-
-bool JizhangAccountDetail::eventFilter(QObject *watched, QEvent *event) {
-    // A hide the window system sends (the window minimised) is no closing.
-    if (watched == drawer_ && event->type() == QEvent::Hide && !event->spontaneous()) {
-        // Tags renamed, added or deleted in the manager change what the tag view may show.
-        if (tagView_ && drawer_->findChild<TagManage *>())
-            tagView_->state().loadTagsData();
-        drawer_->deleteLater();
-    }
-    return QWidget::eventFilter(watched, event);
-}
 
 void JizhangAccountDetail::openAssetManage() {
     const QPointer<JizhangAccountDetail> self(this);
