@@ -21,7 +21,6 @@
 #include "widgets/frozen_column_table.h"
 #include "widgets/joined_toggle_buttons.h"
 #include "widgets/side_drawer.h"
-#include "widgets/swipe_row.h"
 #include "widgets/toast.h"
 
 using namespace Qt::StringLiterals;
