@@ -91,6 +91,7 @@ private:
     FxRateStore fxRates_;
     TagStore tags_;
     SnapshotStore snapshots_;
+    AccountTotalStore totals_;
     SiteCounts siteCounts_;
     DatabaseProbe databaseProbe_;
     std::unique_ptr<SmsSender> smsSender_;

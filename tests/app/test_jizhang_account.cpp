@@ -237,39 +237,61 @@ private Q_SLOTS:
         QCOMPARE(bench_->navigator().topPage(), page);
     }
 
-    // Ticked accounts open together by their ids in list order; 取消 clears the ticks.
+    // Ticked accounts open together by their ids in list order; 取消 clears the ticks, and so does
+    // leaving the merged view.
     void mergedAccountsOpenByTheirIdText() {
         responder_->replyEnvelopeFor(listPath, envelope(QJsonArray{account(3, u"招商银行"_s), account(5, u"支付宝"_s),
                                                                    account(7, u"盈透证券"_s, u"USD"_s),
                                                                    account(12, u"富途证券"_s, u"HKD"_s)}));
         JizhangAccountList *page = openList();
         QTRY_COMPARE(rowsOf(page).size(), 4);
-        QTest::mouseClick(shown<QPushButton>(page, u"mergeButton"_s), Qt::LeftButton);
-        for (int i : {3, 0, 2}) {  // ticked out of order: the id text follows the list
-            QTest::mouseClick(allShown<QCheckBox>(page, u"accountTick"_s)[i], Qt::LeftButton);
-        }
-        // A tap on the card beside the tickable row still opens that one account.
+        const auto tick = [&](std::initializer_list<int> rows) {
+            QTest::mouseClick(shown<QPushButton>(page, u"mergeButton"_s), Qt::LeftButton);
+            for (int i : rows)
+                QTest::mouseClick(allShown<QCheckBox>(page, u"accountTick"_s)[i], Qt::LeftButton);
+        };
+        const auto expectMergeEnded = [&] {
+            QVERIFY(!page->state().mergeMode());
+            for (int i = 0; i < 4; ++i)
+                QVERIFY(!page->state().isChecked(i));
+            QVERIFY(!shown<QCheckBox>(page, u"accountTick"_s));
+            QCOMPARE(shown<QPushButton>(page, u"mergeButton"_s)->text(), u"开启多账户合并统计"_s);
+        };
+        tick({3, 0, 2});  // ticked out of order: the id text follows the list
+        // A tap on the card beside the tickable row still opens that one account; coming back
+        // from it, merge mode and the ticks are as they were.
         QTest::mouseClick(cardOf(rowsOf(page)[1]), Qt::LeftButton, {}, besideTheName(rowsOf(page)[1]));
         QCOMPARE(bench_->navigator().topRoute(), u"/jizhang/account/detail"_s);
         QTRY_VERIFY(requestedIds(*responder_, "5"));
         bench_->navigator().back();
         QCOMPARE(bench_->navigator().topPage(), page);
         QVERIFY(page->state().mergeMode());
+        QVERIFY(page->state().isChecked(3));
+        QTest::mouseClick(shown<QPushButton>(page, u"mergeCancel"_s), Qt::LeftButton);
+        expectMergeEnded();
 
+        tick({3, 0, 2});
         QTest::mouseClick(shown<QPushButton>(page, u"mergeButton"_s), Qt::LeftButton);
         QCOMPARE(bench_->navigator().topRoute(), u"/jizhang/account/detail"_s);
         QTRY_VERIFY(requestedIds(*responder_, "3,7,12"));
         QVERIFY(bench_->toasts().isEmpty());
         bench_->navigator().back();
-        // Coming back, merge mode and the ticks are as they were; 取消 clears both.
-        QVERIFY(page->state().mergeMode());
-        QVERIFY(page->state().isChecked(3));
-        QTest::mouseClick(shown<QPushButton>(page, u"mergeCancel"_s), Qt::LeftButton);
-        QVERIFY(!page->state().mergeMode());
-        for (int i = 0; i < 4; ++i)
-            QVERIFY(!page->state().isChecked(i));
-        QVERIFY(!shown<QCheckBox>(page, u"accountTick"_s));
-        QCOMPARE(shown<QPushButton>(page, u"mergeButton"_s)->text(), u"开启多账户合并统计"_s);
+        expectMergeEnded();
+    }
+
+    // Beside its name a card shows the net assets the backend stored for the account, in their
+    // currency; an account without them shows none.
+    void cardsShowTheStoredNetAssets() {
+        QJsonObject counted = account(7, u"盈透证券"_s, u"USD"_s);
+        counted.insert(u"jzc"_s, u"200000.5"_s);
+        counted.insert(u"jzc_currency"_s, u"USD"_s);
+        responder_->replyEnvelopeFor(listPath, envelope(QJsonArray{counted, account(5, u"支付宝"_s)}));
+        JizhangAccountList *page = openList();
+        QTRY_COMPARE(rowsOf(page).size(), 2);
+        const QLabel *figure = shown<QLabel>(rowsOf(page)[0], u"accountNetAssets"_s);
+        QVERIFY(figure);
+        QCOMPARE(figure->text(), u"净资产 200000.5 USD"_s);
+        QVERIFY(!shown<QLabel>(rowsOf(page)[1], u"accountNetAssets"_s));
     }
 
     void amountChecks_data() {

@@ -239,8 +239,8 @@ private Q_SLOTS:
         QCOMPARE(tagView->isVisible(), !hint);
     }
 
-    // Asset management gets the id text; coming back from it with a result reloads the summary in
-    // the base currency, coming back without one does not.
+    // Asset management gets the id text; coming back from it with changes reloads the summary in
+    // the base currency, coming back without any (or without a word) does not.
     void assetManageAndItsReturn() {
         backend_->replyEnvelopeFor(summaryPath, envelope(summary(u"0"_s)));
         bench_->navigator().toNamed(detailRoute, {{u"id"_s, u"3,7"_s}});
@@ -250,9 +250,11 @@ private Q_SLOTS:
         QTRY_COMPARE(backend_->requestsTo(summaryPath).size(), 2);
 
         // The asset screen's own requests are not counted.
-        QTest::mouseClick(button(page, "noAssetsHint"), Qt::LeftButton);
-        QCOMPARE(bench_->navigator().topRoute(), assetManageRoute);
-        bench_->navigator().back();
+        for (const QVariant &unchanged : {QVariant(), QVariant(false)}) {
+            QTest::mouseClick(button(page, "noAssetsHint"), Qt::LeftButton);
+            QCOMPARE(bench_->navigator().topRoute(), assetManageRoute);
+            bench_->navigator().back(unchanged);
+        }
         QTest::qWait(200);
         QCOMPARE(backend_->requestsTo(summaryPath).size(), 2);
 
@@ -479,6 +481,11 @@ private Q_SLOTS:
         QCOMPARE(first->findChild<QLabel *>(u"recordDirection"_s)->text(), u"转入"_s);
         QVERIFY(first->findChild<QLabel *>(u"recordTitle"_s)->text().endsWith(u"  人民币"_s));
         QCOMPARE(first->findChild<QLabel *>(u"recordDate"_s)->text(), today);
+        // The figures behind the drawer follow at once: cash moved in is no profit.
+        const nlohmann::json after = api.get("/jizhang/accounts/get/" + id.toStdString() + "?currency").at("data");
+        QVERIFY(after.at("shouyi").at("shouyi") != totals.at("shouyi").at("shouyi"));
+        QTRY_COMPARE(text(page, "profit"),
+                     JizhangAccountDetailState::getZykText(fromJson(after.at("shouyi").at("shouyi"))).text);
         QTest::qWait(1500);
         saveScreenshot(bench_->window(), u"jizhang_transfer"_s);
     }

@@ -6,8 +6,12 @@
 
 #include "domain/account_ids.h"
 #include "domain/refusal.h"
+#include "seed/demo_user.h"
 
+#include <algorithm>
+#include <chrono>
 #include <ctime>
+#include <thread>
 
 namespace {
 
@@ -86,8 +90,14 @@ TEST_P(JizhangAccountsTest, ListsTheCallersAccountsOldestFirstWithTheirExactText
                            accountForm("美股账户", "0.300", "2023-11-30", "USD", "备注")),
                 200);
 
-    const json list = api().get("/jizhang/accounts");
+    json list = api().get("/jizhang/accounts");
     ASSERT_CODE(list, 200);
+    // The net assets stored by the start-up run of the totals job, if it saw these accounts, are
+    // ListsTheNetAssetsTheTotalsJobStored's.
+    for (json& row : list.at("data")) {
+        row.erase("jzc");
+        row.erase("jzc_currency");
+    }
     const json expected = json::array({
         {{"id", first}, {"name", "现金"}, {"init_amount", "0.1"}, {"init_amount_date", "2024-01-02"},
          {"init_currency", "CNY"}, {"mark", ""}},
@@ -100,6 +110,36 @@ TEST_P(JizhangAccountsTest, ListsTheCallersAccountsOldestFirstWithTheirExactText
 
     loginOther();
     EXPECT_EQ(api().get("/jizhang/accounts").at("data"), json::array());
+}
+
+// The list shows the net assets the totals job last stored, in the account's own currency: they
+// come with the job's next run, and stay as they were until the one after.
+TEST_P(JizhangAccountsTest, ListsTheNetAssetsTheTotalsJobStored) {
+    using namespace std::chrono_literals;
+    const std::int64_t account = addAccount("美股", "0", "USD");
+    addOtherAsset(account, "房", "1", "250000.5", "USD");
+    addOtherAsset(account, "房贷", "1", "-50000", "USD");
+    const auto listed = [&] { return api().get("/jizhang/accounts").at("data").at(0); };
+    login(demoTelephone);  // staff, who may start a job and see the jobs' states
+    ASSERT_CODE(api().post("/manage/account/update_total"), 200);
+    const auto busy = [&] {
+        const json status = api().post("/manage/dashbord").at("data").at("status");
+        return std::any_of(status.begin(), status.end(), [](const json& text) {
+            const std::string value = text;
+            return value == "从未运行" || value.find("运行中") != std::string::npos;
+        });
+    };
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (busy() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_FALSE(busy());
+    actAsOwner();
+    EXPECT_EQ(listed().value("jzc", ""), "200000.5") << listed();
+    EXPECT_EQ(listed().value("jzc_currency", ""), "USD");
+
+    addOtherAsset(account, "车", "1", "100", "USD");
+    EXPECT_EQ(listed().value("jzc", ""), "200000.5");
 }
 
 TEST_P(JizhangAccountsTest, DeletingAnAccountLeavesNothingOfItBehind) {

@@ -25,7 +25,10 @@ void SideDrawer::open() {
     raise();
 }
 
-void SideDrawer::close() { hide(); }
+void SideDrawer::close() {
+    hide();
+    Q_EMIT closed();
+}
 
 void SideDrawer::fit() {
     setGeometry(parentWidget()->rect());

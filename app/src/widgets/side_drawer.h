@@ -3,7 +3,8 @@
 #include <QWidget>
 
 // A panel that slides over the left (or right) of a window, above a dimmed backdrop; a tap on the
-// backdrop closes it.
+// backdrop closes it. Only closing it says `closed`: a drawer hidden with its page (another page
+// opened over it) is still open, and shows again with the page.
 class SideDrawer : public QWidget {
     Q_OBJECT
 public:
@@ -12,6 +13,9 @@ public:
     void open();
     void close();
     [[nodiscard]] bool isOpen() const { return isVisible(); }
+
+Q_SIGNALS:
+    void closed();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

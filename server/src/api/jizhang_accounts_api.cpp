@@ -7,6 +7,7 @@
 #include "http/router.h"
 #include "store/account_figures.h"
 #include "store/account_store.h"
+#include "store/account_total_store.h"
 
 #include <stdexcept>
 
@@ -86,10 +87,18 @@ Reply JizhangAccountsApi::remove(const Request& request) {
     return Reply::ok();
 }
 
+// With the net assets the totals job last stored (`jzc` in `jzc_currency`); an account it has not
+// done yet has neither.
 Reply JizhangAccountsApi::list(const Request& request) {
+    const std::map<std::int64_t, StoredTotal> totals = totals_.ofUser(callerId(request));
     json rows = json::array();
     for (const Account& account : accounts_.list(callerId(request))) {
-        rows.push_back(accountJson(account));
+        json row = accountJson(account);
+        if (const auto stored = totals.find(account.id); stored != totals.end()) {
+            row["jzc"] = stored->second.netAssets.exact();
+            row["jzc_currency"] = stored->second.currency;
+        }
+        rows.push_back(std::move(row));
     }
     return Reply::ok(std::move(rows));
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 class AccountStore;
+class AccountTotalStore;
 class AssetStore;
 class Clock;
 class FxRateStore;
@@ -14,13 +15,15 @@ struct Request;
 
 // "/jizhang/accounts…": the caller's bookkeeping accounts, and the figures of one account or of
 // several merged ones, computed on each read from the assets, the transfers and the latest FX
-// rates. Logged-in users only; every id passes callerAccounts.
+// rates; the list carries each account's stored net assets, which cost no computing. Logged-in
+// users only; every id passes callerAccounts.
 class JizhangAccountsApi {
 public:
     JizhangAccountsApi(AccountStore& accounts, const AssetStore& assets, const TransferStore& transfers,
-                       const FxRateStore& fxRates, const Clock& clock, const Quotas& quotas)
-        : accounts_(accounts), assets_(assets), transfers_(transfers), fxRates_(fxRates), clock_(clock),
-          quotas_(quotas) {}
+                       const FxRateStore& fxRates, const AccountTotalStore& totals, const Clock& clock,
+                       const Quotas& quotas)
+        : accounts_(accounts), assets_(assets), transfers_(transfers), fxRates_(fxRates), totals_(totals),
+          clock_(clock), quotas_(quotas) {}
 
     void registerRoutes(Router& router, const std::string& prefix);
 
@@ -35,6 +38,7 @@ private:
     const AssetStore& assets_;
     const TransferStore& transfers_;
     const FxRateStore& fxRates_;
+    const AccountTotalStore& totals_;
     const Clock& clock_;
     const Quotas& quotas_;
 };

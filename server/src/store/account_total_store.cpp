@@ -32,6 +32,28 @@ struct TotalOf {
     soci::statement statement;
 };
 
+struct TotalsOfUser {
+    explicit TotalsOfUser(soci::session& sql)
+        : statement((sql.prepare << "SELECT id, total_currency, total_net_assets, total_at FROM accounts"
+                                    " WHERE user_id = :u AND total_at > 0",
+                     soci::use(userId), soci::into(accountId), soci::into(currency), soci::into(netAssets),
+                     soci::into(computedAt))) {}
+    long long userId = 0;
+    long long accountId = 0;
+    std::string currency;
+    std::string netAssets;
+    long long computedAt = 0;
+    soci::statement statement;
+};
+
+StoredTotal storedTotal(const std::string& currency, const std::string& netAssets, long long computedAt) {
+    const auto parsed = Money::parse(netAssets);
+    if (!parsed) {
+        throw StoreError("accounts holds a total that is no decimal");
+    }
+    return StoredTotal{currency, *parsed, computedAt};
+}
+
 } // namespace
 
 void AccountTotalStore::putAll(const std::vector<AccountTotal>& totals) {
@@ -56,10 +78,18 @@ std::optional<StoredTotal> AccountTotalStore::of(std::int64_t accountId) const {
         if (!session.fetchOne(query.statement)) {
             return std::nullopt;
         }
-        const auto netAssets = Money::parse(query.netAssets);
-        if (!netAssets) {
-            throw StoreError("accounts holds a total that is no decimal");
-        }
-        return StoredTotal{query.currency, *netAssets, query.computedAt};
+        return storedTotal(query.currency, query.netAssets, query.computedAt);
+    });
+}
+
+std::map<std::int64_t, StoredTotal> AccountTotalStore::ofUser(std::int64_t userId) const {
+    return database_.run([&](Session& session) {
+        auto& query = session.prepared<TotalsOfUser>();
+        query.userId = userId;
+        std::map<std::int64_t, StoredTotal> totals;
+        session.fetchEach(query.statement, [&] {
+            totals.emplace(query.accountId, storedTotal(query.currency, query.netAssets, query.computedAt));
+        });
+        return totals;
     });
 }

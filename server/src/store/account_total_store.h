@@ -3,6 +3,7 @@
 #include "domain/money.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +33,9 @@ public:
     void putAll(const std::vector<AccountTotal>& totals);
     // Nothing before the job first did the account.
     std::optional<StoredTotal> of(std::int64_t accountId) const;
+    // The stored totals of the user's accounts, by account id; an account the job has not done
+    // yet has none.
+    std::map<std::int64_t, StoredTotal> ofUser(std::int64_t userId) const;
 
 private:
     Database& database_;

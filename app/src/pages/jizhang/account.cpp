@@ -125,6 +125,12 @@ QWidget *JizhangAccountList::createCard(qsizetype index) {
         layout->addWidget(label);
     }
     layout->addStretch();
+    if (const QString netAssets = JizhangAccountListState::netAssetsText(state_->accounts().at(index)); !netAssets.isEmpty()) {
+        auto *figure = new QLabel(QStringLiteral("净资产 ") + netAssets, card);
+        figure->setObjectName(QStringLiteral("accountNetAssets"));
+        setTextStyle(figure, 14, false, theme::text);
+        layout->addWidget(figure);
+    }
 
     const auto edit = [this, index] {
         state_->startEdit(index);

@@ -18,6 +18,7 @@
 #include "pages/jizhang/account_detail_tag_assets_state.h"
 #include "pages/jizhang/account_performance.h"
 #include "pages/jizhang/account_transfer.h"
+#include "pages/jizhang/account_transfer_state.h"
 #include "pages/jizhang/currency_dropdown.h"
 #include "pages/jizhang/tag_manage.h"
 #include "pages/zhishu_layout.h"
@@ -234,6 +235,8 @@ QToolButton *JizhangAccountDetail::actionButton(const QString &objectName, QPixm
 
 QWidget *JizhangAccountDetail::createTransferDrawer() {
     auto *panel = new ZichanAccountTrasfer(state_->accountId());
+    connect(&panel->state(), &ZichanAccountTrasferState::transfersChanged, state_,
+            &JizhangAccountDetailState::refreshAll);
     connect(panel, &ZichanAccountTrasfer::cancelRequested, this, [this] {
         if (drawer_)
             drawer_->close();
@@ -262,29 +265,23 @@ void JizhangAccountDetail::openDrawer(const QString &mode) {
     drawer_ = new SideDrawer(content, drawerWidth, this, Qt::RightEdge);
     drawer_->setObjectName(QStringLiteral("detailDrawer"));
     // Closing discards the content; the next opening builds it afresh.
-    drawer_->installEventFilter(this);
+    connect(drawer_, &SideDrawer::closed, this, [this, drawer = drawer_] {
+        // Tags renamed, added or deleted in the manager change what the tag view may show.
+        if (tagView_ && drawer->findChild<TagManage *>())
+            tagView_->state().loadTagsData();
+        drawer->deleteLater();
+    });
     drawer_->open();
 }
 
 SideDrawer *JizhangAccountDetail::drawer() const { return drawer_; }
 
-bool JizhangAccountDetail::eventFilter(QObject *watched, QEvent *event) {
-    // A hide the window system sends (the window minimised) is no closing.
-    if (watched == drawer_ && event->type() == QEvent::Hide && !event->spontaneous()) {
-        // Tags renamed, added or deleted in the manager change what the tag view may show.
-        if (tagView_ && drawer_->findChild<TagManage *>())
-            tagView_->state().loadTagsData();
-        drawer_->deleteLater();
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
 void JizhangAccountDetail::openAssetManage() {
     const QPointer<JizhangAccountDetail> self(this);
     Registry::find<Navigator>().toNamed(QStringLiteral("/jizhang/account/asset_manage"),
                                         {{QStringLiteral("account_id"), state_->accountId()}},
-                                        [self](const QVariant &result) {
-                                            if (self && result.isValid())
+                                        [self](const QVariant &changed) {
+                                            if (self && changed.toBool())
                                                 self->state_->refreshAll();
                                         });
 }

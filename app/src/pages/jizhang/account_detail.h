@@ -29,8 +29,6 @@ public:
     // The open side drawer, if any.
     [[nodiscard]] SideDrawer *drawer() const;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *createSummaryCard();

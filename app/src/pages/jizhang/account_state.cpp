@@ -1,6 +1,7 @@
 #include "pages/jizhang/account_state.h"
 
 #include <QJsonArray>
+#include <QPointer>
 #include <cmath>
 
 #include "confi.h"
@@ -42,6 +43,11 @@ QString JizhangAccountListState::amountError(const QString &amount) {
 
 QString JizhangAccountListState::idText(const QJsonObject &account) { return textOf(account, "id"); }
 
+QString JizhangAccountListState::netAssetsText(const QJsonObject &account) {
+    const QString netAssets = textOf(account, "jzc");
+    return netAssets.isEmpty() ? QString() : netAssets + QLatin1Char(' ') + textOf(account, "jzc_currency");
+}
+
 QCoro::Task<> JizhangAccountListState::_loadData() {
     const QJsonValue reply = co_await guarded(
         this, [] { return Registry::find<HttpService>().get(QStringLiteral("/jizhang/accounts")); });
@@ -70,7 +76,11 @@ void JizhangAccountListState::onMergePressed() {
         showToastForAllPlatform(QStringLiteral("至少选择两个账户"));
         return;
     }
-    Registry::find<Navigator>().toNamed(detailRoute, {{QStringLiteral("id"), ids.join(QLatin1Char(','))}});
+    Registry::find<Navigator>().toNamed(detailRoute, {{QStringLiteral("id"), ids.join(QLatin1Char(','))}},
+                                        [self = QPointer(this)](const QVariant &) {
+                                            if (self)
+                                                self->cancelMerge();
+                                        });
 }
 
 void JizhangAccountListState::cancelMerge() {

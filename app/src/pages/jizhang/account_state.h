@@ -29,12 +29,16 @@ public:
     static QString amountError(const QString &amount);
     // An account id as it travels on in routes and paths.
     static QString idText(const QJsonObject &account);
+    // The net assets the backend last stored for the account, with their currency ("" while it
+    // has none).
+    static QString netAssetsText(const QJsonObject &account);
 
     QCoro::Task<> _loadData();
     // A pull-down: the reload, then the pull strip is told it is done.
     QCoro::Task<> _onRefresh();
 
-    // "开启多账户合并统计" switches merge mode on; "确认" opens the ticked accounts together.
+    // "开启多账户合并统计" switches merge mode on; "确认" opens the ticked accounts together, and
+    // leaving them ends merge mode.
     void onMergePressed();
     void cancelMerge();
     void setChecked(qsizetype index, bool checked);

@@ -61,6 +61,7 @@ QCoro::Task<> ZichanAccountTrasferState::save() {
                                {QStringLiteral("amount"), amount_}};
     const SaveInFlight inFlight(this, saving_);
     co_await guarded(this, [&] { return http().post(QStringLiteral("/jizhang/transfer/add"), transfer); });
+    Q_EMIT transfersChanged();
     resetForm();
     showToastForAllPlatform(QStringLiteral("保存成功!"), 1);
     co_await _loadListPage(0);
@@ -101,6 +102,7 @@ QCoro::Task<> ZichanAccountTrasferState::removeItem(qint64 id) {
         co_return;
     const SaveInFlight inFlight(this, saving_);
     co_await guarded(this, [&] { return http().post(QStringLiteral("/jizhang/transfer/del"), QJsonArray{id}); });
+    Q_EMIT transfersChanged();
     co_await _loadListPage(0);
 }
 

@@ -58,6 +58,8 @@ Q_SIGNALS:
     void changed();
     // The amount check failed: its message goes under the field.
     void amountRefused(const QString &message);
+    // A transfer was recorded or deleted: the account's figures are no longer those shown.
+    void transfersChanged();
 
 private:
     QString accountId_;

@@ -404,8 +404,14 @@ void JizhangAssetManage::openDrawer(const QString &mode) {
     }
     drawer_ = new SideDrawer(content, drawerWidth, this, Qt::RightEdge);
     drawer_->setObjectName(QStringLiteral("assetManageDrawer"));
-    // Closing discards the content; the next opening builds it afresh.
-    drawer_->installEventFilter(this);
+    // Closing discards the content; the next opening builds it afresh. The security search opened
+    // from the form hides this page, and the drawer with it, without closing it.
+    connect(drawer_, &SideDrawer::closed, this, [this, drawer = drawer_] {
+        // Tags edited in the manager change what the filter rows may hold.
+        if (drawer->findChild<TagManage *>())
+            state_->tagsEdited();
+        drawer->deleteLater();
+    });
     drawer_->open();
 }
 
@@ -451,17 +457,6 @@ void JizhangAssetManage::showChooser() {
 SideDrawer *JizhangAssetManage::drawer() const { return drawer_; }
 
 TagChoose *JizhangAssetManage::chooser() const { return chooser_; }
-
-bool JizhangAssetManage::eventFilter(QObject *watched, QEvent *event) {
-    // A hide the window system sends (the window minimised) is no closing.
-    if (watched == drawer_ && event->type() == QEvent::Hide && !event->spontaneous()) {
-        // Tags edited in the manager change what the filter rows may hold.
-        if (drawer_->findChild<TagManage *>())
-            state_->tagsEdited();
-        drawer_->deleteLater();
-    }
-    return QWidget::eventFilter(watched, event);
-}
 
 void JizhangAssetManage::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);

@@ -35,7 +35,6 @@ public:
     [[nodiscard]] TagChoose *chooser() const;
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
