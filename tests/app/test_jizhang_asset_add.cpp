@@ -306,7 +306,7 @@ private Q_SLOTS:
         bench_->navigator().push(new QWidget);  // an empty page under the drawer: its form alone shows
         auto *content = new QWidget;
         auto *layout = new QVBoxLayout(content);
-        layout->setContentsMargins(20, 20, 20, 20);
+        layout->setContentsMargins(0, 0, 0, 0);
         form_ = new AssetAddForm(accountId_, {}, content);
         layout->addWidget(form_);
         (new SideDrawer(content, 420, bench_->window(), Qt::RightEdge))->open();
