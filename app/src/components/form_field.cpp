@@ -24,6 +24,7 @@ QLabel *fieldErrorLabel(const QString &objectName, QWidget *parent) {
     auto *error = new QLabel(parent);
     error->setObjectName(objectName);
     error->setStyleSheet(QStringLiteral("color: #D32F2F; font-size: 12px;"));
+    error->setWordWrap(true);  // a long message stays within the field's width
     error->hide();
     return error;
 }
