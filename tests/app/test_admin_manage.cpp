@@ -8,6 +8,7 @@
 #include "demo_login.h"
 #include "lanxi_version.h"
 #include "pages/uc/admin_manage.h"
+#include "pages/uc/admin_manage_state.h"
 #include "test_zhishu_support.h"
 #include "widgets/pull_to_refresh.h"
 
@@ -107,7 +108,7 @@ private Q_SLOTS:
         QCOMPARE(jobRows(page).first()->y() - build->geometry().bottom() - 1, 20);
     }
 
-    // Each row starts its own job with an empty body; the status is not reloaded for it.
+    // Each row starts its own job with an empty body, and the status is loaded again after it.
     void eachJobRowStartsItsJob() {
         responder_->replyEnvelopeFor(dashboardPath, dashboard({}));
         auto *page = new AdminManageView;
@@ -121,7 +122,30 @@ private Q_SLOTS:
             QCOMPARE(call.method, QByteArray("POST"));
             QCOMPARE(bodyOf(call), QJsonObject());
         }
-        QCOMPARE(responder_->requests.size(), 1 + jobs.size());
+        QTRY_COMPARE(responder_->count(dashboardPath), 1 + jobs.size());
+        QCOMPARE(responder_->requests.size(), 1 + 2 * jobs.size());
+    }
+
+    // A start is followed: the status is loaded again while a job runs or waits, until the run
+    // has ended; then nothing more is asked.
+    void theStatusFollowsAStartedRunToItsEnd() {
+        const QString running = u"2026-12-16 08:00 · 运行中"_s;
+        responder_->replyEnvelopeFor(dashboardPath, dashboard({{u"汇率"_s, u"从未运行"_s}}));
+        auto *page = new AdminManageView;
+        bench_->navigator().push(page);
+        QTRY_COMPARE(statusTexts(page), QStringList{u"汇率 : 从未运行"_s});
+
+        responder_->replyEnvelopeFor(dashboardPath, dashboard({{u"汇率"_s, running + u" · 已排队"_s}}));
+        QTest::mouseClick(jobRows(page).first(), Qt::LeftButton);
+        QTRY_COMPARE(statusTexts(page), QStringList{u"汇率 : "_s + running + u" · 已排队"_s});
+        responder_->replyEnvelopeFor(dashboardPath, dashboard({{u"汇率"_s, running}}));
+        QTRY_COMPARE(statusTexts(page), QStringList{u"汇率 : "_s + running});
+        const QString ended = u"2026-12-16 08:01 · 成功 6 项 · 2 秒"_s;
+        responder_->replyEnvelopeFor(dashboardPath, dashboard({{u"汇率"_s, ended}}));
+        QTRY_COMPARE_WITH_TIMEOUT(statusTexts(page), QStringList{u"汇率 : "_s + ended}, 3 * AdminManageState::followMs);
+        const qsizetype loads = responder_->count(dashboardPath);
+        passTimeToShowNothingMoreHappens(2 * AdminManageState::followMs);
+        QCOMPARE(responder_->count(dashboardPath), loads);
     }
 
     // No confirmation and no guard against a second start: two taps, two runs, two toasts.
@@ -135,7 +159,7 @@ private Q_SLOTS:
         QTest::mouseClick(row, Qt::LeftButton);
         QTRY_COMPARE(responder_->count(jobs[3].path), 2);
         QTRY_COMPARE_WITH_TIMEOUT(bench_->toasts(), QStringList({u"操作成功"_s, u"操作成功"_s}), 8000);
-        QCOMPARE(responder_->count(dashboardPath), 1);
+        QTRY_COMPARE(responder_->count(dashboardPath), 3);
     }
 
     // A pull reloads with "刷新完成"; a refused reload keeps the status shown and its indicator.
@@ -197,7 +221,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(statusTexts(page).contains(u"用户数 : 1"_s), 10000);
         QTest::mouseClick(jobRows(page).first(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(bench_->toasts(), QStringList{u"操作成功"_s}, 10000);
-        // The tap started a run; once it has ended, a reload shows it succeeded.
+        // The tap started a run; once it has ended, the console shows it succeeded without a pull.
         const auto manualRunEnded = [&] {
             const std::string log = services.server().standardError();
             std::smatch started;
@@ -211,14 +235,8 @@ private Q_SLOTS:
                     return true;
             return false;
         };
-        auto *strip = page->findChild<PullToRefresh *>();
-        for (int attempt = 0; attempt < 20 && !ratesRan(); ++attempt) {
-            QTRY_COMPARE_WITH_TIMEOUT(strip->phase(), PullToRefresh::Phase::Idle, 5000);
-            pull(page);
-            QTRY_COMPARE_WITH_TIMEOUT(strip->phase(), PullToRefresh::Phase::Completed, 5000);
-        }
-        QVERIFY2(ratesRan(), qPrintable(statusTexts(page).join(u'\n')));
-        QTRY_COMPARE_WITH_TIMEOUT(strip->phase(), PullToRefresh::Phase::Idle, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(ratesRan(), 3 * AdminManageState::followMs);
+        QVERIFY(page->findChild<PullToRefresh *>()->phase() == PullToRefresh::Phase::Idle);
         saveScreenshot(bench_->window(), u"uc_console"_s);
     }
 

@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include "app_test_support.h"
+#include "lanxi_version.h"
 #include "components/show_setting_html_state.h"
 #include "my_app.h"
 #include "navigator.h"
@@ -163,6 +164,10 @@ private Q_SLOTS:
         QCOMPARE(visibleBody(*page), QString("loading"));
         QTRY_COMPARE(visibleBody(*page), QString("error"));
         QVERIFY(!Registry::find<Toast>().currentText().isEmpty());
+        // The version is the app's own: it shows without the backend's text.
+        const QLabel *version = page->findChild<QLabel *>("aboutVersion");
+        QVERIFY(version && version->isVisible());
+        QCOMPARE(version->text(), QString("版本：" LANXI_VERSION));
     }
 
     void closingWhileLoadingDropsTheReply() {

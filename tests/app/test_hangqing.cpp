@@ -28,6 +28,7 @@
 #include "test_responder.h"
 #include "test_services.h"
 #include "utils/clock.h"
+#include "utils/number_text.h"
 #include "widgets/toast.h"
 
 using namespace Qt::StringLiterals;
@@ -131,7 +132,7 @@ private Q_SLOTS:
         QCOMPARE(requestCount(sim, quotesPath), 2);  // the quotes and the turnover
         QCOMPARE(requestCount(sim, zijinPath), 1);
         QCOMPARE(dashboard->findChild<QLabel *>(u"turnover"_s)->text(),
-                 u"成交金额  "_s + dashboard->state().turnover() + u"(亿)"_s);
+                 u"成交金额  "_s + withThousandsSeparators(dashboard->state().turnover()) + u"(亿)"_s);
         saveScreenshot(window_.get(), u"hangqing_closed_market"_s);
     }
 
@@ -164,7 +165,7 @@ private Q_SLOTS:
         setClock(saturday);
         auto *dashboard = open();
         QCOMPARE(dashboard->findChild<QLabel *>(u"turnover"_s)->text(), u"成交金额  (亿)"_s);
-        QTRY_COMPARE(dashboard->findChild<QLabel *>(u"turnover"_s)->text(), u"成交金额  3000(亿)"_s);
+        QTRY_COMPARE(dashboard->findChild<QLabel *>(u"turnover"_s)->text(), u"成交金额  3,000(亿)"_s);
         QTRY_COMPARE(linePoints(dashboard, 0).size(), 2);
 
         const QString red = u"#f44336"_s;

@@ -335,6 +335,14 @@ private Q_SLOTS:
             QTest::qWait(100);
             QCOMPARE(responder_->count(addPath), 0);
             QVERIFY(page->findChild<SideDrawer *>()->isOpen());
+            // Mended, each message goes at once, before another save.
+            for (const char *field : {"nameField", "amountField"}) {
+                auto *edit = page->findChild<QLineEdit *>(QString::fromLatin1(field));
+                edit->selectAll();
+                QTest::keyClicks(edit, u"5"_s);
+            }
+            QCOMPARE(message("nameFieldError"), QString());
+            QCOMPARE(message("amountFieldError"), QString());
             return;
         }
         QTRY_COMPARE(responder_->count(addPath), 1);
@@ -408,7 +416,6 @@ private Q_SLOTS:
         JizhangAccountList *page = openList();
         QTest::mouseClick(shown<QToolButton>(page, u"addAccount"_s), Qt::LeftButton);
         auto *date = page->findChild<QLineEdit *>(u"dateField"_s);
-        QVERIFY(date->isReadOnly());
         QCOMPARE(date->text(), u"2024-03-13"_s);
 
         QTest::mouseClick(page->findChild<QToolButton *>(u"pickDate"_s), Qt::LeftButton);
@@ -432,6 +439,30 @@ private Q_SLOTS:
         dialog->findChild<QPushButton *>(u"pickerCancel"_s)->click();
         QTRY_VERIFY(!page->findChild<DatePickerDialog *>());
         QCOMPARE(date->text(), u"2020-02-29"_s);
+
+        // Typed: a text that is no day is kept, as the form's date too, with a message under the
+        // field once typing ends; the message goes as soon as the text reads as a day.
+        auto *message = page->findChild<QLabel *>(u"pickDateError"_s);
+        date->setFocus();
+        date->selectAll();
+        QTest::keyClicks(date, u"2020-02-30"_s);
+        QVERIFY(message->isHidden());
+        QCOMPARE(page->state().form().date, u"2020-02-29"_s);
+        QTest::keyClick(date, Qt::Key_Return);
+        QVERIFY(message->isVisible());
+        QCOMPARE(message->text(), u"请输入正确格式的日期"_s);
+        QCOMPARE(date->text(), u"2020-02-30"_s);
+        QCOMPARE(page->state().form().date, u"2020-02-30"_s);
+        QTest::keyClick(date, Qt::Key_Backspace);
+        QTest::keyClick(date, Qt::Key_Backspace);
+        QTest::keyClicks(date, u"28"_s);
+        QVERIFY(message->isHidden());
+        QCOMPARE(page->state().form().date, u"2020-02-28"_s);
+        // A day after today is out of the picker's range.
+        date->selectAll();
+        QTest::keyClicks(date, u"2024-03-14"_s);
+        QTest::keyClick(date, Qt::Key_Return);
+        QCOMPARE(message->text(), u"日期应在1990-01-01至今天之间"_s);
     }
 
     // A failed save keeps the drawer open with what was entered; a bad date stops with a toast.
@@ -597,7 +628,7 @@ private Q_SLOTS:
         auto *currency = page->findChild<CurrecyDropDown *>();
         currency->setFocus();
         QTest::keyClick(currency, Qt::Key_End);  // 港币
-        page->state().setDate(QDate(2022, 5, 16));
+        page->state().setDate(u"2022-05-16"_s);
         type(page->findChild<QPlainTextEdit *>(u"remarkField"_s), u"港股打新与长期持有"_s);
         settle();
         saveScreenshot(bench_->window(), u"jizhang_account_form"_s);

@@ -301,12 +301,43 @@ private Q_SLOTS:
         QCOMPARE(bench_->toasts(), QStringList{u"添加成功!"_s});
     }
 
+    // In the drawer, as asset management opens it (no border of its own), the labels keep off its
+    // left edge, and the fields, the price hint and a message keep off its right edge.
+    void theFormKeepsInsideTheDrawer() {
+        auto *content = new QWidget;
+        auto *layout = new QVBoxLayout(content);
+        layout->setContentsMargins(0, 0, 0, 0);
+        form_ = new AssetAddForm(accountId_, {}, content);
+        layout->addWidget(form_);
+        auto *drawer = new SideDrawer(content, 420, bench_->window(), Qt::RightEdge);
+        drawer->open();
+        chooseKind(u"其他资产"_s);
+        QTest::mouseClick(form_->findChild<QPushButton *>(u"addAsset"_s), Qt::LeftButton);
+        auto *price = form_->findChild<QLineEdit *>(u"otherPrice"_s);
+        QTRY_VERIFY(form_->findChild<QLabel *>(u"otherPriceError"_s)->isVisible());
+        const QRect panel(content->mapTo(bench_->window(), QPoint()), content->size());
+        for (const QString &name : {u"资产名称"_s, u"资产价格"_s, u"资产货币"_s, u"持有数量"_s}) {
+            QLabel *label = nullptr;
+            for (QLabel *candidate : form_->findChildren<QLabel *>())
+                if (candidate->text() == name && candidate->isVisible())
+                    label = candidate;
+            QVERIFY2(label, qPrintable(name));
+            QVERIFY2(label->mapTo(bench_->window(), QPoint()).x() - panel.left() >= 16, qPrintable(name));
+        }
+        for (QWidget *widget : {static_cast<QWidget *>(price), form_->findChild<QWidget *>(u"otherPriceError"_s)}) {
+            const int right = widget->mapTo(bench_->window(), QPoint(widget->width(), 0)).x();
+            QVERIFY2(panel.right() - right >= 16, qPrintable(widget->objectName()));
+        }
+        const QRect text = price->contentsRect();
+        QVERIFY(price->fontMetrics().horizontalAdvance(price->placeholderText()) < text.width());
+    }
+
     // A form in a drawer over the window, as the asset management screen shows it, for the picture.
     void entryPicture() {
         bench_->navigator().push(new QWidget);  // an empty page under the drawer: its form alone shows
         auto *content = new QWidget;
         auto *layout = new QVBoxLayout(content);
-        layout->setContentsMargins(20, 20, 20, 20);
+        layout->setContentsMargins(0, 0, 0, 0);
         form_ = new AssetAddForm(accountId_, {}, content);
         layout->addWidget(form_);
         (new SideDrawer(content, 420, bench_->window(), Qt::RightEdge))->open();

@@ -17,6 +17,7 @@
 #include "pages/jizhang/currency_dropdown.h"
 #include "demo_login.h"
 #include "test_zhishu_support.h"
+#include "utils/number_text.h"
 #include "utils/theme.h"
 #include "widgets/pull_to_refresh.h"
 #include "widgets/side_drawer.h"
@@ -137,7 +138,7 @@ private Q_SLOTS:
         QTRY_COMPARE(text(page, "accountName"), u"招商银行+盈透证券"_s);
         // A plain load sends the key alone.
         QCOMPARE(queryOf(backend_->requestsTo(summaryPath).first()), QByteArray("currency"));
-        QCOMPARE(figures(page), QStringList({u"880000.00"_s, u"-3"_s, u"1200000.00"_s, u"320000.00"_s, u"26.67%"_s}));
+        QCOMPARE(figures(page), QStringList({u"880,000.00"_s, u"-3"_s, u"1,200,000.00"_s, u"320,000.00"_s, u"26.67%"_s}));
         auto *profit = page->findChild<QLabel *>(u"profit"_s);
         QCOMPARE(profit->palette().color(QPalette::WindowText), green);
         QVERIFY(profit->font().bold());
@@ -161,7 +162,7 @@ private Q_SLOTS:
         QCOMPARE(figures(page), QStringList(5, u"******"_s));
 
         QTest::mouseClick(button(page, "eye"), Qt::LeftButton);
-        QCOMPARE(figures(page), QStringList({u"126000.00"_s, u"+1.8"_s, u"172000.00"_s, u"320000.00"_s, u"26.67%"_s}));
+        QCOMPARE(figures(page), QStringList({u"126,000.00"_s, u"+1.8"_s, u"172,000.00"_s, u"320,000.00"_s, u"26.67%"_s}));
         QCOMPARE(profit->palette().color(QPalette::WindowText), red);
         QVERIFY(bench_->toasts().isEmpty());
     }
@@ -172,7 +173,7 @@ private Q_SLOTS:
         backend_->replyEnvelopeFor(summaryPath, envelope(summary(u"1200000.00"_s, QJsonValue::Undefined)));
         auto *page = new JizhangAccountDetail(u"3,7"_s);
         bench_->navigator().push(page);
-        QTRY_COMPARE(text(page, "jzc"), u"880000.00"_s);
+        QTRY_COMPARE(text(page, "jzc"), u"880,000.00"_s);
         QCOMPARE(text(page, "profit"), u"0"_s);
         QCOMPARE(page->findChild<QLabel *>(u"profit"_s)->palette().color(QPalette::WindowText), theme::text);
 
@@ -181,7 +182,7 @@ private Q_SLOTS:
         Q_EMIT dropdown->activated(2);
         QCOMPARE(dropdown->currentText(), u"港币"_s);
         QTRY_COMPARE(bench_->toasts(), QStringList{u"服务繁忙"_s});
-        QCOMPARE(text(page, "jzc"), u"880000.00"_s);
+        QCOMPARE(text(page, "jzc"), u"880,000.00"_s);
         QCOMPARE(dropdown->currentText(), u"人民币"_s);
         QCOMPARE(page->state().currency(), u"CNY"_s);
     }
@@ -193,7 +194,7 @@ private Q_SLOTS:
         auto *page = new JizhangAccountDetail(u"3,7"_s);
         bench_->navigator().push(page);
         auto *dropdown = page->findChild<CurrecyDropDown *>();
-        QTRY_COMPARE(text(page, "total"), u"1200000.00"_s);
+        QTRY_COMPARE(text(page, "total"), u"1,200,000.00"_s);
         QCOMPARE(dropdown->currentText(), u"美元"_s);  // not the first account's own 人民币
 
         backend_->replyEnvelopeFor(summaryPath, envelope(summary(u"8800000.00"_s, u"12.5"_s, u"CNY"_s)));
@@ -203,10 +204,10 @@ private Q_SLOTS:
         backend_->replyEnvelopeFor(summaryPath, envelope(summary(u"1300000.00"_s, u"12.5"_s, u"HKD"_s)));
         backend_->answerAfter(0);
         Q_EMIT dropdown->activated(2);
-        QTRY_COMPARE(text(page, "total"), u"1300000.00"_s);
+        QTRY_COMPARE(text(page, "total"), u"1,300,000.00"_s);
         QCOMPARE(dropdown->currentText(), u"港币"_s);
         passTimeToShowNothingMoreHappens(600);  // the overtaken reply has come by now
-        QCOMPARE(text(page, "total"), u"1300000.00"_s);
+        QCOMPARE(text(page, "total"), u"1,300,000.00"_s);
         QCOMPARE(page->state().currency(), u"HKD"_s);
         QCOMPARE(dropdown->currentText(), u"港币"_s);
     }
@@ -240,7 +241,7 @@ private Q_SLOTS:
     }
 
     // Asset management gets the id text; coming back from it with changes reloads the summary in
-    // the base currency, coming back without any (or without a word) does not.
+    // the currency chosen, coming back without any (or without a word) does not.
     void assetManageAndItsReturn() {
         backend_->replyEnvelopeFor(summaryPath, envelope(summary(u"0"_s)));
         bench_->navigator().toNamed(detailRoute, {{u"id"_s, u"3,7"_s}});
@@ -262,16 +263,41 @@ private Q_SLOTS:
         QCOMPARE(bench_->navigator().topRoute(), assetManageRoute);
         bench_->navigator().back(true);
         QTRY_COMPARE(backend_->requestsTo(summaryPath).size(), 3);
-        QCOMPARE(queryOf(backend_->requestsTo(summaryPath).last()), QByteArray("currency"));
-        QTRY_COMPARE(page->state().currency(), u"CNY"_s);
+        QCOMPARE(queryOf(backend_->requestsTo(summaryPath).last()), QByteArray("currency=USD"));
     }
 
-    // A pull reloads in the base currency and keeps the eye closed.
+    // The currency chosen is the account's from then on: the page opens in it again, named beside
+    // the totals; another account still opens in its own.
+    void theChosenCurrencyIsRememberedPerAccount() {
+        backend_->replyEnvelopeFor(summaryPath, envelope(summary(u"1200000.00"_s)));
+        bench_->navigator().toNamed(detailRoute, {{u"id"_s, u"3,7"_s}});
+        auto *page = qobject_cast<JizhangAccountDetail *>(bench_->navigator().topPage());
+        QTRY_COMPARE(text(page, "summaryCurrency"), u"人民币"_s);
+        backend_->replyEnvelopeFor(summaryPath, envelope(summary(u"1300000.00"_s, u"12.5"_s, u"HKD"_s)));
+        Q_EMIT page->findChild<CurrecyDropDown *>()->activated(2);
+        QTRY_COMPARE(text(page, "summaryCurrency"), u"港币"_s);
+        bench_->navigator().back();
+
+        const std::pair<QString, QByteArray> reopened[] = {{u"3,7"_s, "currency=HKD"}, {u"5"_s, "currency"}};
+        for (const auto &[id, query] : reopened) {
+            const QByteArray path = "/api/jizhang/accounts/get/" + id.toUtf8();
+            backend_->replyEnvelopeFor(path, envelope(summary(u"1300000.00"_s, u"12.5"_s, u"HKD"_s)));
+            const qsizetype before = backend_->requestsTo(path).size();
+            bench_->navigator().toNamed(detailRoute, {{u"id"_s, id}});
+            auto *opened = qobject_cast<JizhangAccountDetail *>(bench_->navigator().topPage());
+            QTRY_COMPARE(text(opened, "total"), u"1,300,000.00"_s);
+            QCOMPARE(backend_->requestsTo(path).size(), before + 1);
+            QCOMPARE(queryOf(backend_->requestsTo(path).last()), query);
+            bench_->navigator().back();
+        }
+    }
+
+    // A pull reloads in the currency chosen and keeps the eye closed.
     void pullRefreshes() {
         backend_->replyEnvelopeFor(summaryPath, envelope(summary(u"1200000.00"_s)));
         auto *page = new JizhangAccountDetail(u"3,7"_s);
         bench_->navigator().push(page);
-        QTRY_COMPARE(text(page, "jzc"), u"880000.00"_s);
+        QTRY_COMPARE(text(page, "jzc"), u"880,000.00"_s);
         QTest::mouseClick(button(page, "eye"), Qt::LeftButton);
         Q_EMIT page->findChild<CurrecyDropDown *>()->activated(2);
         QTRY_COMPARE(backend_->requestsTo(summaryPath).size(), 2);
@@ -282,8 +308,7 @@ private Q_SLOTS:
         QTRY_COMPARE(strip->phase(), PullToRefresh::Phase::Completed);
         QCOMPARE(page->findChild<QLabel *>(u"refreshCompletedText"_s)->text(), u"刷新完成"_s);
         QTRY_COMPARE(backend_->requestsTo(summaryPath).size(), 3);
-        QCOMPARE(queryOf(backend_->requestsTo(summaryPath).last()), QByteArray("currency"));
-        QTRY_COMPARE(page->findChild<CurrecyDropDown *>()->currentText(), u"人民币"_s);
+        QCOMPARE(queryOf(backend_->requestsTo(summaryPath).last()), QByteArray("currency=HKD"));
         QCOMPARE(figures(page), QStringList(5, u"******"_s));
     }
 
@@ -307,7 +332,7 @@ private Q_SLOTS:
         market_->answerAfter(300);
         auto *page = new JizhangAccountDetail(u"3,7"_s);
         bench_->navigator().push(page);
-        QTRY_COMPARE(text(page, "jzc"), u"880000.00"_s);
+        QTRY_COMPARE(text(page, "jzc"), u"880,000.00"_s);
         QList<double> progress;
         connect(&page->state(), &JizhangAccountDetailState::changed, this,
                 [&] { progress << page->state().progress(); });
@@ -341,7 +366,7 @@ private Q_SLOTS:
         backend_->replyEnvelopeFor(secidsPath, envelope(QJsonArray()));
         auto *page = new JizhangAccountDetail(u"3,7"_s);
         bench_->navigator().push(page);
-        QTRY_COMPARE(text(page, "jzc"), u"880000.00"_s);
+        QTRY_COMPARE(text(page, "jzc"), u"880,000.00"_s);
         QTest::mouseClick(button(page, "updatePrices"), Qt::LeftButton);
         QTRY_COMPARE(bench_->toasts(), QStringList{u"该账户无金融类资产"_s});
         QCOMPARE(Registry::find<Toast>().currentSeconds(), 2.0);
@@ -362,7 +387,7 @@ private Q_SLOTS:
         market_->replyEnvelopeFor(pricePath, R"({"data":{"f43":345678,"f59":2}})");
         auto *page = new JizhangAccountDetail(u"3,7"_s);
         bench_->navigator().push(page);
-        QTRY_COMPARE(text(page, "jzc"), u"880000.00"_s);
+        QTRY_COMPARE(text(page, "jzc"), u"880,000.00"_s);
         auto *update = page->findChild<QStackedWidget *>(u"updateStack"_s);
         QTest::mouseClick(button(page, "updatePrices"), Qt::LeftButton);
         QTRY_COMPARE(bench_->toasts(), QStringList{u"价格格式错误"_s});
@@ -459,11 +484,12 @@ private Q_SLOTS:
         QTest::mouseClick(button(page, "updatePrices"), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(bench_->toasts(), QStringList{u"更新金融类资产实时价格完成"_s}, 20000);
         const nlohmann::json totals = api.get("/jizhang/accounts/get/" + id.toStdString() + "?currency").at("data");
-        QTRY_COMPARE(text(page, "jzc"), fromJson(totals.at("jzc")));
-        QCOMPARE(text(page, "total"), fromJson(totals.at("total")));
-        QCOMPARE(text(page, "zfz"), fromJson(totals.at("zfz")));
+        QTRY_COMPARE(text(page, "jzc"), withThousandsSeparators(fromJson(totals.at("jzc"))));
+        QCOMPARE(text(page, "total"), withThousandsSeparators(fromJson(totals.at("total"))));
+        QCOMPARE(text(page, "zfz"), withThousandsSeparators(fromJson(totals.at("zfz"))));
         QCOMPARE(text(page, "fzl"), fromJson(totals.at("fzl")));
-        QVERIFY(text(page, "total").toDouble() > 0);
+        QVERIFY(fromJson(totals.at("total")).toDouble() > 1000);  // large enough to show a separator
+        QVERIFY(text(page, "total").contains(u','));
         QVERIFY(page->findChild<QWidget *>(u"tagAssetsView"_s)->isVisible());
         QTest::qWait(2500);  // the toast fades
         saveScreenshot(bench_->window(), u"jizhang_account_detail"_s);

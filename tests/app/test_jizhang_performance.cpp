@@ -160,6 +160,25 @@ private Q_SLOTS:
         QCOMPARE(backend_->count(baselistPath), 1);
     }
 
+    // The rate type chosen is the account's from then on; another account starts time-weighted.
+    void theRateTypeIsRememberedPerAccount() {
+        AccountPerformanceView *view = open();
+        QTRY_COMPARE(backend_->count(chartPath), 1);
+        Q_EMIT view->findChild<QComboBox *>(u"rateTypeDropdown"_s)->activated(1);
+        QTRY_COMPARE(backend_->count(chartPath), 2);
+        bench_->navigator().back();
+
+        const QList<QStringList> cases{{u"12,15"_s, u"mwr"_s, u"资金加权"_s}, {u"20"_s, u"twr"_s, u"时间加权"_s}};
+        for (const QStringList &c : cases) {
+            const qsizetype before = backend_->count(chartPath);
+            AccountPerformanceView *opened = open(c[0]);
+            QTRY_COMPARE(backend_->count(chartPath), before + 1);
+            QCOMPARE(chartBodies(*backend_).last().value(u"rate_type"_s).toString(), c[1]);
+            QCOMPARE(opened->findChild<QComboBox *>(u"rateTypeDropdown"_s)->currentText(), c[2]);
+            bench_->navigator().back();
+        }
+    }
+
     void accountIdsSplit_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QJsonArray>("sent");

@@ -14,6 +14,7 @@
 #include "pages/jizhang/account_detail_tag_assets_state.h"
 #include "demo_login.h"
 #include "test_zhishu_support.h"
+#include "utils/number_text.h"
 #include "utils/string_extensions.h"
 
 using namespace Qt::StringLiterals;
@@ -122,7 +123,7 @@ private Q_SLOTS:
                                    envelope(QJsonArray{asset(u"贵州茅台"_s, u"1200.5"_s, u"CNY"_s, 0.2345)}));
         backend_->replyEnvelopeFor(untaggedPath, envelope(QJsonArray()));
         AccountTagAssetsView *view = open();
-        QTRY_COMPARE(shownRows(view), QList<QStringList>({{u"贵州茅台"_s, u"23.5%"_s, u"1200.5 人民币"_s}}));
+        QTRY_COMPARE(shownRows(view), QList<QStringList>({{u"贵州茅台"_s, u"23.5%"_s, u"1,200.5 人民币"_s}}));
         QCOMPARE(texts(view, "rootRow"), QStringList({u"资产类别"_s, u"空根"_s, u"无子"_s}));
         QCOMPARE(checked(view, "rootRow"), u"资产类别"_s);
         QCOMPARE(texts(view, "childRow"), QStringList({u"股票"_s, u"债券"_s, u"无标签"_s}));
@@ -326,7 +327,7 @@ private Q_SLOTS:
             QCOMPARE(shownRows(view)[i].first(), QString::fromStdString(row.at("name").get<std::string>()));
             const QString total = QString::fromStdString(row.at("total").get<std::string>());
             const QString currency = QString::fromStdString(row.at("currency").get<std::string>());
-            QCOMPARE(shownRows(view)[i].last(), total + u' ' + StringUtils::currencyName(currency));
+            QCOMPARE(shownRows(view)[i].last(), withThousandsSeparators(total) + u' ' + StringUtils::currencyName(currency));
         }
         QTRY_VERIFY(!view->ring()->sections().isEmpty());
         QStringList labels;

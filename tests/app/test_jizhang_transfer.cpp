@@ -138,7 +138,7 @@ private Q_SLOTS:
         auto *panel = new ZichanAccountTrasfer(u"3,7"_s);
         bench_->navigator().push(panel);
         QTRY_COMPARE(listed(panel).size(), 3);
-        QCOMPARE(listed(panel), QStringList({u"转入|5000  人民币|工资|2024-06-10"_s, u"转出|1200.5  美元||2024-06-02"_s,
+        QCOMPARE(listed(panel), QStringList({u"转入|5,000  人民币|工资|2024-06-10"_s, u"转出|1,200.5  美元||2024-06-02"_s,
                                              u"转出|300  港币||2024-05-20"_s}));
         QCOMPARE(bodyOf(responder_->requests.first()),
                  QJsonObject({{u"account_id"_s, u"3,7"_s}, {u"last_id"_s, 0}, {u"begin_date"_s, u"2024-03-16"_s},
@@ -310,6 +310,17 @@ private Q_SLOTS:
         QCOMPARE(bench_->toasts(), toast.isEmpty() ? QStringList() : QStringList{toast});
         QCOMPARE(requestsTo(*responder_, addPath).size(), 0);
         QCOMPARE(field(panel, "amount")->text(), amount);
+        if (fieldError.isEmpty())
+            return;
+        // Still wrong, the message stays; mended, it goes at once, before any save.
+        QLineEdit *edit = field(panel, "amount");
+        edit->setText(u"1.2345"_s);
+        QVERIFY(error->isVisible());
+        edit->setFocus();
+        edit->end(false);
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QVERIFY(!error->isVisible());
+        QCOMPARE(panel->state().amount(), u"1.234"_s);
     }
 
     // The picked range is sent as it is, a begin after the end too.

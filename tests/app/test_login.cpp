@@ -272,6 +272,21 @@ private Q_SLOTS:
         QCOMPARE(page->findChild<QLabel *>("loginPasswordError")->text(), QString("请输入账号密码"));
         QTest::qWait(100);
         QCOMPARE(responder_->requests.size(), 0);
+
+        // A message goes as soon as its field is mended, and stays gone through a redraw; the
+        // field still wrong keeps its own. The SMS code's went when a valid code came.
+        QVERIFY(page->findChild<QLabel *>("smsCodeError")->isHidden());
+        QTest::keyClicks(page->findChild<QLineEdit *>("loginPassword"), "x");
+        QVERIFY(page->findChild<QLabel *>("loginPasswordError")->isHidden());
+        page->findChild<QCheckBox *>("agreement")->setChecked(true);
+        QVERIFY(page->findChild<QLabel *>("loginPasswordError")->isHidden());
+        QVERIFY(!page->findChild<QLabel *>("loginMobileError")->isHidden());
+        auto *mobile = page->findChild<QLineEdit *>("loginMobile");
+        mobile->selectAll();
+        QTest::keyClicks(mobile, "1380013800");
+        QVERIFY(!page->findChild<QLabel *>("loginMobileError")->isHidden());
+        QTest::keyClicks(mobile, "0");
+        QVERIFY(page->findChild<QLabel *>("loginMobileError")->isHidden());
     }
 
     void agreementResultTicksTheBox() {
@@ -307,6 +322,14 @@ private Q_SLOTS:
         QCOMPARE(login.target, QByteArray("/api/auth/web/login"));
         QCOMPARE(login.body, QByteArray(R"({"mobile":"13800138000","code":"654321","method":"1","platform":"Linux"})"));
         QTRY_VERIFY(Registry::find<UserInfoController>().isLogin());
+
+        // The next person to log in here finds neither the number nor the code.
+        Registry::find<UserInfoController>().logout();
+        nav.toNamed("/login");
+        auto *again = qobject_cast<PhoneLogin *>(nav.topPage());
+        QVERIFY(again && again != page);
+        QCOMPARE(again->findChild<QLineEdit *>("smsMobile")->text(), QString());
+        QCOMPARE(again->findChild<QLineEdit *>("smsCode")->text(), QString());
     }
 
     void passwordLoginSendsItsMembersInOrder() {

@@ -148,6 +148,27 @@ private Q_SLOTS:
         QCOMPARE(expected.toDouble(), value);
     }
 
+    void withThousandsSeparators_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("millions with cents") << "2804246.66" << "2,804,246.66";
+        QTest::newRow("three digits stay") << "999" << "999";
+        QTest::newRow("four digits") << "1000" << "1,000";
+        QTest::newRow("negative, no group before the sign") << "-123456" << "-123,456";
+        QTest::newRow("plus sign of a profit") << "+1234567.5" << "+1,234,567.5";
+        QTest::newRow("long fraction untouched") << "1234.56789" << "1,234.56789";
+        QTest::newRow("zero") << "0" << "0";
+        QTest::newRow("mask") << "******" << "******";
+        QTest::newRow("missing figure") << "-" << "-";
+        QTest::newRow("exponent form left alone") << "1e21" << "1e21";
+    }
+
+    void withThousandsSeparators() {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(::withThousandsSeparators(text), expected);
+    }
+
     void dateFormatsAndPlatform() {
         const QDate day(2024, 3, 5);
         QCOMPARE(day.toString(confi::inputFormat), QStringLiteral("2024-03-05"));

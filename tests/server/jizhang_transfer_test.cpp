@@ -1,8 +1,9 @@
-// Transfers over HTTP on both databases: the form's checks, the paged query newest first with its
-// page boundaries, date ranges and merged accounts, and deletes.
+// Transfers over HTTP on both databases: the form's checks, the paged query newest first (by date,
+// then id) with its page boundaries, date ranges and merged accounts, and deletes.
 
 #include "jizhang_fixture.h"
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -129,6 +130,37 @@ TEST_P(JizhangTransferTest, QueriesADateRangeAcrossMergedAccounts) {
     EXPECT_EQ(ids(api().post("/jizhang/transfer/query", {{"account_id", merged}, {"last_id", 0}})).size(), 4u);
     EXPECT_CODE(page(merged, 0, "2024-1-1", ""), 400);
     EXPECT_CODE(page(merged, -1), 400);
+}
+
+// Listed by date, newest first, then by id: a transfer recorded late for an earlier day takes
+// that day's place. Paging goes on from the last row listed, also when a page ends inside a day
+// and across merged accounts; from a transfer deleted since there is nothing to go on from.
+TEST_P(JizhangTransferTest, ListsByDateThenIdAcrossPages) {
+    const std::int64_t first = addAccount("甲", "0", "CNY");
+    const std::int64_t second = addAccount("乙", "0", "CNY");
+    const std::string merged = std::to_string(first) + "," + std::to_string(second);
+    // Four days entered in a scrambled order: 6 + 6 + 7 rows fill a page up to 2024-03-01's first.
+    const std::string days[] = {"2024-03-02", "2024-03-01", "2024-03-04", "2024-03-03"};
+    std::vector<std::pair<std::string, std::int64_t>> added;  // date, id
+    for (int i = 0; i < 26; ++i) {
+        const std::string& date = days[i % 4];
+        added.emplace_back(date, addTransfer(i % 3 == 0 ? first : second, 1, std::to_string(i + 1), "CNY", date));
+    }
+    std::sort(added.rbegin(), added.rend());
+    std::vector<std::int64_t> expected;
+    for (const auto& [date, id] : added) {
+        expected.push_back(id);
+    }
+    std::vector<std::size_t> sizes;
+    EXPECT_EQ(allPages(merged, sizes), expected);
+    EXPECT_EQ(sizes, (std::vector<std::size_t>{20, 6}));
+
+    const std::int64_t gone = expected[19];
+    ASSERT_CODE(api().post("/jizhang/transfer/del", json::array({gone})), 200);
+    const json after = page(merged, gone);
+    EXPECT_CODE(after, 200);
+    EXPECT_EQ(after.at("data"), json::array());
+    EXPECT_FALSE(after.at("has_next").get<bool>());
 }
 
 TEST_P(JizhangTransferTest, DeletesTransfersAllOrNothing) {

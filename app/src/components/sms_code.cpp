@@ -52,6 +52,8 @@ SmsCode::SmsCode(const QString &event, QWidget *parent)
 
     connect(mobile_, &QLineEdit::textEdited, &controller_, &SmsCodeController::updateMobile);
     connect(code_, &QLineEdit::textEdited, &controller_, &SmsCodeController::updateCode);
+    clearErrorOnceValid(mobile_, mobileError_, validatePhone);
+    clearErrorOnceValid(code_, codeError_, validateSmsCode);
     connect(getCode_, &QPushButton::clicked, state_, [this] { state_->processGetCode(); });
     connect(&controller_, &SmsCodeController::changed, this, &SmsCode::redraw);
     connect(state_, &SmsCodeState::changed, this, &SmsCode::redraw);

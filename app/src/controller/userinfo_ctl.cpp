@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "confi.h"
+#include "controller/sms_code_ctl.h"
 #include "navigator.h"
 #include "registry.h"
 #include "repository/token_storage.h"
@@ -73,6 +74,9 @@ void UserInfoController::logout() {
         Registry::find<HttpService>().postAndForget(logoutPath(), token);
     ++login_;
     userinfo_storage::clean();
+    // The login form shared with the SMS input keeps nothing of this user: the next person starts empty.
+    if (auto *sms = Registry::tryFind<SmsCodeController>())
+        sms->reset({});
     setUser(UserInfo());
     Registry::find<Navigator>().offAllNamed(QStringLiteral("/"));
 }

@@ -83,7 +83,7 @@ QCoro::Task<> HangQingDashbord::openAfterFirstPaint() {
 }
 
 QString HangQingDashbord::turnoverText(const QString &turnover) {
-    return QStringLiteral("成交金额  ") + turnover + QStringLiteral("(亿)");
+    return QStringLiteral("成交金额  ") + withThousandsSeparators(turnover) + QStringLiteral("(亿)");
 }
 
 QString HangQingDashbord::zdfText(double zdf) {

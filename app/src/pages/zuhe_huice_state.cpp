@@ -55,10 +55,24 @@ DecimalText ZuHeHuiCeState::weightSum() const {
 
 void ZuHeHuiCeState::resetWeightEntry() { weightEntry_ = (maxWeight - weightSum()).rounded().toString(); }
 
+QString ZuHeHuiCeState::entryError() const {
+    const QString error = validateZuheItemWeight(weightEntry_);
+    if (error.isEmpty() && !composition_.isEmpty() && *DecimalText::parse(weightEntry_) > maxWeight - weightSum())
+        return totalTooHigh;
+    return error;
+}
+
+void ZuHeHuiCeState::setWeightEntry(const QString &text) {
+    weightEntry_ = text;
+    // A shown message goes as soon as the entry would be taken.
+    if (!weightError_.isEmpty() && entryError().isEmpty()) {
+        weightError_.clear();
+        Q_EMIT changed();
+    }
+}
+
 void ZuHeHuiCeState::addBiaodi() {
-    weightError_ = validateZuheItemWeight(weightEntry_);
-    if (weightError_.isEmpty() && !composition_.isEmpty() && *DecimalText::parse(weightEntry_) > maxWeight - weightSum())
-        weightError_ = totalTooHigh;
+    weightError_ = entryError();
     if (!weightError_.isEmpty()) {
         Q_EMIT changed();
         return;

@@ -42,7 +42,7 @@ public:
     [[nodiscard]] QList<qint64> baseBdids() const;
 
     void select(qint64 bdid) { selected_ = bdid; }
-    void setWeightEntry(const QString &text) { weightEntry_ = text; }
+    void setWeightEntry(const QString &text);
     void setItemWeight(qsizetype index, const QString &text);
     // Ticks or unticks a benchmark, then re-runs the backtest silently.
     void setChecked(qsizetype index, bool checked);
@@ -66,6 +66,8 @@ private:
     // The exact sum of the items' weight texts; a text that is not a number adds nothing.
     [[nodiscard]] DecimalText weightSum() const;
     void resetWeightEntry();
+    // What the weight entry's check says of it now, "" when it can be added.
+    [[nodiscard]] QString entryError() const;
     void setShouyiData(QJsonObject data);
 
     QList<QJsonObject> zhishuList_;

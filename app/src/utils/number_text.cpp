@@ -1,5 +1,6 @@
 #include "utils/number_text.h"
 
+#include <QRegularExpression>
 #include <charconv>
 #include <cmath>
 
@@ -10,4 +11,15 @@ QString numberText(double value) {
     char buffer[400];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
     return QString::fromLatin1(buffer, result.ptr - buffer);
+}
+
+QString withThousandsSeparators(const QString &text) {
+    static const QRegularExpression plainNumber(QStringLiteral("^([+-]?)(\\d+)(\\.\\d+)?$"));
+    const QRegularExpressionMatch parts = plainNumber.match(text);
+    if (!parts.hasMatch())
+        return text;
+    QString whole = parts.captured(2);
+    for (qsizetype at = whole.size() - 3; at > 0; at -= 3)
+        whole.insert(at, QLatin1Char(','));
+    return parts.captured(1) + whole + parts.captured(3);
 }

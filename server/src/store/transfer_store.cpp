@@ -59,23 +59,48 @@ struct InsertTransfer : FieldColumns {
     soci::statement statement;
 };
 
-// Dates are "yyyy-MM-dd" texts, which order as the days they name.
+// Transfers are listed by their date, newest first, and among one day's by id, newest first.
+// Dates are "yyyy-MM-dd" texts, which order as the days they name. A page goes on after a
+// cursor, the date and id of the last transfer listed.
 struct TransferPage : FieldColumns {
     explicit TransferPage(soci::session& sql)
         : statement((sql.prepare << std::string(transferColumns) +
-                                        " FROM transfers WHERE account_id = :a AND user_id = :u AND id < :b"
-                                        " AND create_time >= :from AND create_time <= :to ORDER BY id DESC LIMIT :n",
-                     soci::use(wantedAccount), soci::use(userId), soci::use(beforeId), soci::use(from), soci::use(to),
-                     soci::use(limit), soci::into(id), soci::into(accountId), soci::into(changeType),
-                     soci::into(amount), soci::into(currency), soci::into(createTime), soci::into(mark))) {}
+                                        " FROM transfers WHERE account_id = :a AND user_id = :u"
+                                        " AND (create_time < :cd OR (create_time = :cd2 AND id < :ci))"
+                                        " AND create_time >= :from AND create_time <= :to"
+                                        " ORDER BY create_time DESC, id DESC LIMIT :n",
+                     soci::use(wantedAccount), soci::use(userId), soci::use(cursorDate), soci::use(cursorDate),
+                     soci::use(cursorId), soci::use(from), soci::use(to), soci::use(limit), soci::into(id),
+                     soci::into(accountId), soci::into(changeType), soci::into(amount), soci::into(currency),
+                     soci::into(createTime), soci::into(mark))) {}
     long long wantedAccount = 0;
     long long userId = 0;
-    long long beforeId = 0;
+    std::string cursorDate;
+    long long cursorId = 0;
     std::string from;
     std::string to;
     long long limit = 0;
     soci::statement statement;
 };
+
+// The date of the transfer a page goes on after.
+struct CursorDate {
+    explicit CursorDate(soci::session& sql)
+        : statement((sql.prepare << "SELECT create_time FROM transfers WHERE id = :i AND user_id = :u", soci::use(id),
+                     soci::use(userId), soci::into(createTime))) {}
+    long long id = 0;
+    long long userId = 0;
+    std::string createTime;
+    soci::statement statement;
+};
+
+// Newest first: the later date, then the higher id.
+bool listedBefore(const Transfer& a, const Transfer& b) {
+    if (a.fields.createTime != b.fields.createTime) {
+        return a.fields.createTime > b.fields.createTime;
+    }
+    return a.id > b.id;
+}
 
 // Only the columns the figures need, for all of a user's accounts in one query (an index holds
 // them all).
@@ -135,19 +160,32 @@ std::int64_t TransferStore::add(std::int64_t userId, const TransferFields& field
 
 std::vector<Transfer> TransferStore::page(std::int64_t userId, const TransferQuery& wanted) const {
     return database_.run([&](Session& session) {
+        // The first page starts after every date; a later one after the last transfer listed,
+        // and when that one is gone there is nothing to go on from.
+        std::string cursorDate = "9999-99-99";
+        if (wanted.beforeId > 0) {
+            auto& cursor = session.prepared<CursorDate>();
+            cursor.id = wanted.beforeId;
+            cursor.userId = userId;
+            if (!session.fetchOne(cursor.statement)) {
+                return std::vector<Transfer>{};
+            }
+            cursorDate = cursor.createTime;
+        }
         auto& query = session.prepared<TransferPage>();
         std::vector<Transfer> rows;
-        // Each account's newest `limit`, then the newest of them all: a page never skips a row.
+        // Each account's first `limit`, then the first of them all: a page never skips a row.
         for (const std::int64_t accountId : wanted.accountIds) {
             query.wantedAccount = accountId;
             query.userId = userId;
-            query.beforeId = wanted.beforeId > 0 ? wanted.beforeId : std::numeric_limits<long long>::max();
+            query.cursorDate = cursorDate;
+            query.cursorId = wanted.beforeId > 0 ? wanted.beforeId : std::numeric_limits<long long>::max();
             query.from = wanted.beginDate;
             query.to = wanted.endDate.empty() ? "9999-12-31" : wanted.endDate;
             query.limit = static_cast<long long>(wanted.limit);
             collect(session, query, rows);
         }
-        std::sort(rows.begin(), rows.end(), [](const Transfer& a, const Transfer& b) { return a.id > b.id; });
+        std::sort(rows.begin(), rows.end(), listedBefore);
         rows.resize(std::min(rows.size(), wanted.limit));
         return rows;
     });

@@ -34,10 +34,10 @@ struct TransferFlow {
 };
 
 // One page of a query: which transfers, dated from `beginDate` to `endDate` (both included,
-// "" for no bound), below which id.
+// "" for no bound), after which transfer in the listing order.
 struct TransferQuery {
     std::vector<std::int64_t> accountIds;
-    std::int64_t beforeId = 0;  // 0: from the newest
+    std::int64_t beforeId = 0;  // the last transfer listed; 0: from the first
     std::string beginDate;
     std::string endDate;
     std::size_t limit = 20;
@@ -53,7 +53,8 @@ public:
     // transfers already.
     std::int64_t add(std::int64_t userId, const TransferFields& fields, std::int64_t now,
                      std::int64_t quota = noQuota);
-    // Up to `limit` transfers of the query's accounts, newest id first.
+    // Up to `limit` transfers of the query's accounts, newest date first and, within a day, newest
+    // id first. A cursor that is not the user's transfer (deleted since) gives an empty page.
     std::vector<Transfer> page(std::int64_t userId, const TransferQuery& query) const;
     // Every transfer of the user, in no particular order.
     std::vector<TransferFlow> flowsOf(std::int64_t userId) const;

@@ -209,8 +209,7 @@ QWidget *JizhangAccountList::createForm() {
     date_ = new DateField(QStringLiteral("pickDate"),
                           [this] { return QDate::fromString(state_->form().date, confi::inputFormat); });
     date_->edit()->setObjectName(QStringLiteral("dateField"));
-    connect(date_, &DateField::picked, state_,
-            [this](const QString &text) { state_->setDate(QDate::fromString(text, confi::inputFormat)); });
+    connect(date_, &DateField::picked, state_, &JizhangAccountListState::setDate);
     layout->addWidget(formRow(QStringLiteral("初始日期"), date_, labelWidth));
     layout->addWidget(horizontalRule(form));
 

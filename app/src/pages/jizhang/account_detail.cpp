@@ -24,6 +24,8 @@
 #include "pages/zhishu_layout.h"
 #include "registry.h"
 #include "utils/icons.h"
+#include "utils/number_text.h"
+#include "utils/string_extensions.h"
 #include "utils/text_style.h"
 #include "utils/theme.h"
 #include "widgets/countdown_ring.h"
@@ -132,7 +134,13 @@ QWidget *JizhangAccountDetail::createSummaryCard() {
     layout->addLayout(head);
 
     jzc_ = label({}, 20, true, QStringLiteral("jzc"));
-    layout->addWidget(jzc_);
+    summaryCurrency_ = label({}, 13, false, QStringLiteral("summaryCurrency"));
+    auto *netAssets = new QHBoxLayout;
+    netAssets->setSpacing(6);
+    netAssets->addWidget(jzc_);
+    netAssets->addWidget(summaryCurrency_, 0, Qt::AlignBottom);
+    netAssets->addStretch();
+    layout->addLayout(netAssets);
     layout->addSpacing(20);
     profit_ = label({}, 14, false, QStringLiteral("profit"));
     total_ = label({}, 14, false, QStringLiteral("total"));
@@ -290,12 +298,13 @@ void JizhangAccountDetail::redraw() {
     name_->setText(state_->summary().value(QStringLiteral("name")).toString());
     eye_->setIcon(icon(state_->eyeShown() ? IconKind::Eye : IconKind::EyeOff, 20, theme::text));
     currency_->setValue(state_->currency());
-    jzc_->setText(state_->shown(QStringLiteral("jzc")));
+    jzc_->setText(withThousandsSeparators(state_->shown(QStringLiteral("jzc"))));
+    summaryCurrency_->setText(StringUtils::currencyName(state_->currency()));
     const JizhangAccountDetailState::ProfitText profit = JizhangAccountDetailState::getZykText(state_->shown(QStringLiteral("yk")));
-    profit_->setText(profit.text);
+    profit_->setText(withThousandsSeparators(profit.text));
     setTextStyle(profit_, 14, profit.color.isValid(), profit.color.isValid() ? profit.color : theme::text);
-    total_->setText(state_->shown(QStringLiteral("total")));
-    zfz_->setText(state_->shown(QStringLiteral("zfz")));
+    total_->setText(withThousandsSeparators(state_->shown(QStringLiteral("total"))));
+    zfz_->setText(withThousandsSeparators(state_->shown(QStringLiteral("zfz"))));
     fzl_->setText(state_->shown(QStringLiteral("fzl")));
     noAssetsRow_->setVisible(!state_->hasAssets());
     tagAssets_->setVisible(state_->hasAssets());

@@ -51,6 +51,7 @@ private:
     QToolButton *eye_ = nullptr;
     CurrecyDropDown *currency_ = nullptr;
     QLabel *jzc_ = nullptr;
+    QLabel *summaryCurrency_ = nullptr;  // the name of the currency the totals are in
     QLabel *profit_ = nullptr;
     QLabel *total_ = nullptr;
     QLabel *zfz_ = nullptr;

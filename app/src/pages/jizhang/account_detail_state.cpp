@@ -5,6 +5,7 @@
 
 #include "pages/zhishu_records.h"
 #include "registry.h"
+#include "repository/account_view_storage.h"
 #include "service/eastmoney_api.h"
 #include "service/http_service.h"
 #include "service/request_failed.h"
@@ -32,7 +33,7 @@ HttpService &http() { return Registry::find<HttpService>(); }
 JizhangAccountDetailState::JizhangAccountDetailState(QString accountId, QObject *parent)
     : QObject(parent), accountId_(std::move(accountId)) {}
 
-void JizhangAccountDetailState::_loadData() { _loadAccountInfo({}); }
+void JizhangAccountDetailState::_loadData() { _loadAccountInfo(account_view_storage::currency(accountId_)); }
 
 QCoro::Task<> JizhangAccountDetailState::_loadAccountInfo(QString currency) {
     const quint64 load = ++summaryLoads_;
@@ -67,7 +68,10 @@ void JizhangAccountDetailState::switchAccountMoney() {
     Q_EMIT changed();
 }
 
-void JizhangAccountDetailState::chooseCurrency(const QString &code) { _loadAccountInfo(code); }
+void JizhangAccountDetailState::chooseCurrency(const QString &code) {
+    account_view_storage::setCurrency(accountId_, code);
+    _loadAccountInfo(code);
+}
 
 void JizhangAccountDetailState::toggleEye() {
     eyeShown_ = !eyeShown_;

@@ -24,20 +24,21 @@ public:
 
     explicit JizhangAccountDetailState(QString accountId, QObject *parent = nullptr);
 
-    // Starts the summary load in the account's base currency; does not wait for it.
+    // Starts the summary load in the currency last chosen for this account, else in its base
+    // currency; does not wait for it.
     void _loadData();
     // The summary in `currency`; none or "" asks for the base currency with the bare key.
     QCoro::Task<> _loadAccountInfo(QString currency);
     // Shows the received figures, or the mask while the eye is closed.
     void switchAccountMoney();
-    // The dropdown's choice: the figures in that currency, once they come.
+    // The dropdown's choice, remembered for the account: the figures in that currency, once they come.
     void chooseCurrency(const QString &code);
     void toggleEye();
     // Prices every financial asset from the market data, one security at a time, and stores them;
     // a failed request ends it with the button back, for another try.
     QCoro::Task<> updatePrices();
-    // Pull-down refresh, and the return from asset management: the summary again, in the base
-    // currency; the eye stays as it is.
+    // Pull-down refresh, and the return from asset management: the summary again, as _loadData
+    // asks for it; the eye stays as it is.
     void refreshAll();
     void setDrawerMode(const QString &mode);
 

@@ -7,6 +7,7 @@
 #include "registry.h"
 #include "service/http_service.h"
 #include "utils/guarded.h"
+#include "utils/number_text.h"
 #include "utils/string_extensions.h"
 #include "utils/utils.h"
 
@@ -122,7 +123,7 @@ QString AccountTagAssetsViewState::shareText(const QJsonValue &rate) {
 }
 
 QString AccountTagAssetsViewState::amountText(const QJsonObject &row) {
-    return zhishu::valueText(row.value(QStringLiteral("total"))) + QLatin1Char(' ') +
+    return withThousandsSeparators(zhishu::valueText(row.value(QStringLiteral("total")))) + QLatin1Char(' ') +
            StringUtils::currencyName(row.value(QStringLiteral("currency")).toString());
 }
 

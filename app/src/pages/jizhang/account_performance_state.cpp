@@ -4,6 +4,7 @@
 
 #include "pages/zhishu_records.h"
 #include "registry.h"
+#include "repository/account_view_storage.h"
 #include "service/http_service.h"
 #include "utils/guarded.h"
 
@@ -23,7 +24,12 @@ bool hasDates(const QJsonObject &chart) {
 }  // namespace
 
 AccountPerformanceViewState::AccountPerformanceViewState(QString accountIds, QObject *parent)
-    : QObject(parent), accountIds_(accountIds.split(QLatin1Char(','))), chartData_(zhishu::emptyShouyiData()) {}
+    : QObject(parent), accountKey_(accountIds), accountIds_(accountIds.split(QLatin1Char(','))),
+      chartData_(zhishu::emptyShouyiData()) {
+    if (const QString stored = account_view_storage::rateType(accountKey_);
+        stored == timeWeighted || stored == moneyWeighted)
+        rateType_ = stored;
+}
 
 QCoro::Task<> AccountPerformanceViewState::loadBaselist() {
     const QJsonValue reply =
@@ -71,6 +77,7 @@ void AccountPerformanceViewState::toggleBaseline(qint64 bdid) {
 
 void AccountPerformanceViewState::setRateType(const QString &rateType) {
     rateType_ = rateType;
+    account_view_storage::setRateType(accountKey_, rateType);
     Q_EMIT changed();
     loadData(selected_);
 }

@@ -9,9 +9,10 @@
 
 // The performance card's choices and its last chart: the benchmarks offered, those chosen in the
 // order the user chose them, the range from the chart's buttons (none until one is picked) and
-// the rate type, "twr" or "mwr". Every change asks for the chart again at once, and the reply to
-// the latest request replaces the chart when it comes; one overtaken by a later request is dropped,
-// even when it comes last, so that the chart always shows the choices on screen.
+// the rate type, "twr" or "mwr", remembered per account. Every change asks for the chart again at
+// once, and the reply to the latest request replaces the chart when it comes; one overtaken by a
+// later request is dropped, even when it comes last, so that the chart always shows the choices
+// on screen.
 class AccountPerformanceViewState : public QObject {
     Q_OBJECT
 public:
@@ -51,6 +52,7 @@ Q_SIGNALS:
     void chartChanged();
 
 private:
+    QString accountKey_;  // the ids as given: the rate type is remembered under them
     QStringList accountIds_;
     QList<QJsonObject> baselines_;
     QList<qint64> selected_;

@@ -130,12 +130,29 @@ void JizhangAccountListState::resetForm() {
     Q_EMIT formChanged();
 }
 
+void JizhangAccountListState::setName(const QString &text) {
+    form_.name = text;
+    forgetMended(nameMessage_, nameError(text));
+}
+
+void JizhangAccountListState::setAmount(const QString &text) {
+    form_.amount = text;
+    forgetMended(amountMessage_, amountError(text));
+}
+
+void JizhangAccountListState::forgetMended(QString &message, const QString &checked) {
+    if (message.isEmpty() || !checked.isEmpty())
+        return;
+    message.clear();
+    Q_EMIT formChanged();
+}
+
 void JizhangAccountListState::setCurrency(const QString &code) {
     form_.currency = code.isEmpty() ? QStringLiteral("CNY") : code;
 }
 
-void JizhangAccountListState::setDate(QDate date) {
-    form_.date = date.toString(confi::inputFormat);
+void JizhangAccountListState::setDate(const QString &text) {
+    form_.date = text;
     Q_EMIT formChanged();
 }
 

@@ -52,11 +52,12 @@ public:
     // Deletes the account with this id (as received) and reloads the list.
     QCoro::Task<> deleteAccount(QJsonValue id);
 
-    void setName(const QString &text) { form_.name = text; }
-    void setAmount(const QString &text) { form_.amount = text; }
+    // Typing keeps the field's message until the text passes its check, then drops it at once.
+    void setName(const QString &text);
+    void setAmount(const QString &text);
     void setRemark(const QString &text) { form_.remark = text; }
     void setCurrency(const QString &code);
-    void setDate(QDate date);
+    void setDate(const QString &text);
 
     [[nodiscard]] const QList<QJsonObject> &accounts() const { return accounts_; }
     [[nodiscard]] bool mergeMode() const { return mergeMode_; }
@@ -77,6 +78,8 @@ Q_SIGNALS:
     void saved();
 
 private:
+    // Drops a field's `message` once its text's check, `checked`, has nothing to say.
+    void forgetMended(QString &message, const QString &checked);
     QList<QJsonObject> accounts_;
     bool mergeMode_ = false;
     QString formMode_;

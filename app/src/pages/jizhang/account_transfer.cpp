@@ -18,6 +18,7 @@
 #include "utils/clear_layout.h"
 #include "utils/clock.h"
 #include "utils/icons.h"
+#include "utils/number_text.h"
 #include "utils/string_extensions.h"
 #include "utils/text_style.h"
 #include "utils/theme.h"
@@ -62,7 +63,7 @@ QWidget *recordEntry(const QJsonObject &record) {
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *title = new QLabel(zhishu::valueText(record.value(QStringLiteral("amount"))) + QStringLiteral("  ") +
+    auto *title = new QLabel(withThousandsSeparators(zhishu::valueText(record.value(QStringLiteral("amount")))) + QStringLiteral("  ") +
                                  StringUtils::currencyName(record.value(QStringLiteral("currency")).toString()),
                              entry);
     title->setObjectName(QStringLiteral("recordTitle"));
@@ -160,6 +161,9 @@ QWidget *ZichanAccountTrasfer::createForm() {
     amount_->setFixedHeight(50);
     amount_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     connect(amount_, &QLineEdit::textEdited, state_, &ZichanAccountTrasferState::setAmount);
+    clearErrorOnceValid(amount_, amountError_, [](const QString &text) {
+        return ZichanAccountTrasferState::validatePrice(text).value_or(QString());
+    });
     layout->addWidget(formRow(QStringLiteral("金额"), amount.box, labelWidth));
     layout->addWidget(horizontalRule(form));
 

@@ -26,6 +26,7 @@ namespace {
 const QColor blueAccent(0x44, 0x8A, 0xFF);
 constexpr int labelWidth = 64;
 constexpr int fieldMaxLength = 10;
+constexpr int inset = 20;  // the form's blank border inside the drawer, as the drawer's other contents have
 
 QLabel *plainValue(const QString &objectName, QWidget *parent) {
     auto *label = new QLabel(parent);
@@ -50,7 +51,8 @@ AssetAddForm::AssetAddForm(QString accountIdText, std::function<void()> onAdded,
 
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
+    // Inside the scroll area, so that its bar keeps to the drawer's edge.
+    column->setContentsMargins(inset, inset, inset, 0);
     column->setSpacing(0);
     auto *heading = new QLabel(QStringLiteral("账户资产管理"), content);
     heading->setAlignment(Qt::AlignCenter);
@@ -75,6 +77,7 @@ AssetAddForm::AssetAddForm(QString accountIdText, std::function<void()> onAdded,
     numError_ = num.error;
     num_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     connect(num_, &QLineEdit::textEdited, state_, &AssetAddFormState::setNum);
+    clearErrorOnceValid(num_, numError_, [](const QString &text) { return validateNum(text).value_or(QString()); });
     column->addWidget(formRow(QStringLiteral("持有数量"), num.box, labelWidth));
     column->addWidget(horizontalRule(content));
     column->addSpacing(15);
@@ -96,6 +99,7 @@ AssetAddForm::AssetAddForm(QString accountIdText, std::function<void()> onAdded,
     layout->addWidget(scroll_, 1);
 
     auto *buttons = new QHBoxLayout;
+    buttons->setContentsMargins(inset, 10, inset, inset);
     buttons->addStretch();
     auto *add = raisedButton(QStringLiteral("添加"), QStringLiteral("addAsset"));
     connect(add, &QPushButton::clicked, this, &AssetAddForm::add);
@@ -164,6 +168,9 @@ QWidget *AssetAddForm::otherFields() {
     otherName_ = name.edit;
     otherNameError_ = name.error;
     connect(otherName_, &QLineEdit::textEdited, state_, &AssetAddFormState::setName);
+    clearErrorOnceValid(otherName_, otherNameError_, [](const QString &text) {
+        return text.trimmed().isEmpty() ? QStringLiteral("请输入资产名称") : QString();
+    });
     layout->addWidget(formRow(QStringLiteral("资产名称"), name.box, labelWidth));
     layout->addWidget(horizontalRule(fields));
 
@@ -172,6 +179,8 @@ QWidget *AssetAddForm::otherFields() {
     otherPriceError_ = price.error;
     otherPrice_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     connect(otherPrice_, &QLineEdit::textEdited, state_, &AssetAddFormState::setPrice);
+    clearErrorOnceValid(otherPrice_, otherPriceError_,
+                        [](const QString &text) { return validatePrice(text).value_or(QString()); });
     layout->addWidget(formRow(QStringLiteral("资产价格"), price.box, labelWidth));
     layout->addWidget(horizontalRule(fields));
 

@@ -1,5 +1,6 @@
 #include "pages/jizhang/form_parts.h"
 
+#include "components/form_field.h"
 #include "confi.h"
 #include "utils/clock.h"
 #include "utils/icons.h"
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QTextDocument>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <qcoro/qcorotask.h>
 
@@ -60,11 +62,14 @@ QPushButton *raisedButton(const QString &text, const QString &objectName) {
 }
 
 DateField::DateField(const QString &buttonName, std::function<QDate()> shownFirst, QWidget *parent)
-    : QWidget(parent), edit_(new QLineEdit(this)), shownFirst_(std::move(shownFirst)) {
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    edit_->setReadOnly(true);
+    : QWidget(parent), edit_(new QLineEdit(this)), error_(fieldErrorLabel(buttonName + QStringLiteral("Error"), this)),
+      shownFirst_(std::move(shownFirst)) {
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    auto *row = new QHBoxLayout;
     edit_->setFixedHeight(fieldHeight);
+    edit_->setPlaceholderText(confi::inputFormat);
     row->addWidget(edit_, 1);
     auto *calendar = new QToolButton(this);
     calendar->setObjectName(buttonName);
@@ -73,11 +78,49 @@ DateField::DateField(const QString &buttonName, std::function<QDate()> shownFirs
     calendar->setCursor(Qt::PointingHandCursor);
     connect(calendar, &QToolButton::clicked, this, &DateField::pick);
     row->addWidget(calendar);
+    column->addLayout(row);
+    column->addWidget(error_);
+    connect(edit_, &QLineEdit::textEdited, this, &DateField::onTyped);
+    connect(edit_, &QLineEdit::editingFinished, this, &DateField::onTypingEnded);
 }
 
 void DateField::setDate(const QString &text) {
-    if (edit_->text() != text)
-        edit_->setText(text);
+    if (text == last_)
+        return;
+    last_ = text;
+    edit_->setText(text);
+    showFieldError(error_, {});
+}
+
+QString DateField::dateError(const QString &text) {
+    const QDate day = QDate::fromString(text.trimmed(), confi::inputFormat);
+    if (!day.isValid())
+        return QStringLiteral("请输入正确格式的日期");
+    if (day < earliest || day > clock_now::now().date())
+        return QStringLiteral("日期应在1990-01-01至今天之间");
+    return {};
+}
+
+void DateField::announce(const QString &text) {
+    last_ = text;
+    Q_EMIT picked(text);
+}
+
+void DateField::onTyped(const QString &text) {
+    if (!dateError(text).isEmpty())
+        return;  // half typed, perhaps: judged when typing ends
+    showFieldError(error_, {});
+    announce(text.trimmed());
+}
+
+void DateField::onTypingEnded() {
+    const QString text = edit_->text();
+    const QString message = dateError(text);
+    if (message.isEmpty())
+        return;
+    showFieldError(error_, message);
+    if (text != last_)
+        announce(text);
 }
 
 void DateField::pick() { pickInto(this, shownFirst_()); }

@@ -93,8 +93,8 @@ QWidget *PhoneLogin::buildPasswordForm() {
     layout->addWidget(mobile.box);
     layout->addWidget(password.box);
 
-    connect(mobile_, &QLineEdit::textEdited, state_, [this](const QString &text) { state_->mobile = text; });
-    connect(password_, &QLineEdit::textEdited, state_, [this](const QString &text) { state_->password = text; });
+    connect(mobile_, &QLineEdit::textEdited, state_, &PhoneLoginState::setMobile);
+    connect(password_, &QLineEdit::textEdited, state_, &PhoneLoginState::setPassword);
     connect(eye, &QAction::triggered, state_, &PhoneLoginState::flipMasking);
     return form;
 }

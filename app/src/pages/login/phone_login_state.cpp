@@ -47,6 +47,22 @@ void PhoneLoginState::switchLoginType() {
     Q_EMIT changed();
 }
 
+void PhoneLoginState::setMobile(const QString &text) {
+    mobile = text;
+    if (!mobileError.isEmpty() && validatePhone(text).isEmpty()) {
+        mobileError.clear();
+        Q_EMIT changed();
+    }
+}
+
+void PhoneLoginState::setPassword(const QString &text) {
+    password = text;
+    if (!passwordError.isEmpty() && validatePassword(text).isEmpty()) {
+        passwordError.clear();
+        Q_EMIT changed();
+    }
+}
+
 void PhoneLoginState::setAgreed(bool value) {
     agreed = value;
     Q_EMIT changed();

@@ -23,6 +23,9 @@ public:
     QString mobileError;
     QString passwordError;
 
+    // The password mode's fields as typed; a field's message goes once its text passes the check.
+    void setMobile(const QString &text);
+    void setPassword(const QString &text);
     void switchLoginType();
     void setAgreed(bool value);
     void flipMasking();

@@ -14,7 +14,7 @@ QString chooseImage(QWidget *parent) {
     if (const ImageChooser *chooser = Registry::tryFind<ImageChooser>())
         return chooser->choose(parent);
     return QFileDialog::getOpenFileName(parent, QString(), QString(),
-                                        QStringLiteral("Images (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"));
+                                        QStringLiteral("图片 (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"));
 }
 
 // A camera's photo is read scaled down to at most Avatar::largestSide a side, keeping its shape:

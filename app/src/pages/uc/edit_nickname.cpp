@@ -38,6 +38,7 @@ EditNickNamePage::EditNickNamePage(QWidget *parent) : QWidget(parent) {
     field.box->setContentsMargins(20, 10, 20, 0);
     layout->addWidget(field.box);
     layout->addStretch(1);
+    clearErrorOnceValid(nickname_, error_, validateNickname);
     connect(bar.save, &QPushButton::clicked, this, &EditNickNamePage::doSave);
 }
 

@@ -66,6 +66,13 @@ EditPwdPage::EditPwdPage(QWidget *parent) : QWidget(parent), proof_(new OwnerPro
     layout->addWidget(new OwnerProofView(*proof_, fields, bar.save, this));
     layout->addWidget(fields);
     layout->addStretch(1);
+    // The confirmation is judged against the password as it stands.
+    clearErrorOnceValid(password_, passwordError_, [this](const QString &text) {
+        return validatePasswords(text, confirmation_->text()).password;
+    });
+    clearErrorOnceValid(confirmation_, confirmationError_, [this](const QString &text) {
+        return validatePasswords(password_->text(), text).confirmation;
+    });
     connect(bar.save, &QPushButton::clicked, this, &EditPwdPage::doSave);
     proof_->load();
 }
