@@ -28,6 +28,7 @@
 #include "test_responder.h"
 #include "test_services.h"
 #include "utils/clock.h"
+#include "utils/theme.h"
 #include "widgets/toast.h"
 
 using namespace Qt::StringLiterals;
@@ -154,7 +155,8 @@ private Q_SLOTS:
         saveScreenshot(window_.get(), u"hangqing_open_market"_s);
     }
 
-    // Exact figures from a scripted market: matched items, an unmatched one, colours by sign,
+    // Exact figures from a scripted market: matched items, an unmatched one, colours by sign (an
+    // unchanged quote neutral grey),
     // the turnover line before and after its result, and the rounding of the fund flows.
     void figuresAndColoursFromAScriptedMarket() {
         TestResponder market;
@@ -168,18 +170,18 @@ private Q_SLOTS:
         QTRY_COMPARE(linePoints(dashboard, 0).size(), 2);
 
         const QString red = u"#f44336"_s;
-        const QString green = u"#4caf50"_s;
+        const QString grey = theme::flat.name();
         QCOMPARE(labelText(dashboard, u"1.000300"_s, "zdf"), u"0.01%"_s);
         QCOMPARE(labelText(dashboard, u"1.000300"_s, "price"), u"3456.8"_s);
         QCOMPARE(labelColor(dashboard, u"1.000300"_s, "zdf"), red);
         QCOMPARE(labelColor(dashboard, u"1.000300"_s, "price"), red);
         QCOMPARE(labelText(dashboard, u"0.399006"_s, "zdf"), u"0.0%"_s);
         QCOMPARE(labelText(dashboard, u"0.399006"_s, "price"), u"2000.0"_s);
-        QCOMPARE(labelColor(dashboard, u"0.399006"_s, "zdf"), green);
+        QCOMPARE(labelColor(dashboard, u"0.399006"_s, "zdf"), grey);
         // No quote matches 中证A50.
         QCOMPARE(labelText(dashboard, u"2.930050"_s, "zdf"), u"0.0%"_s);
         QCOMPARE(labelText(dashboard, u"2.930050"_s, "price"), u"0.0"_s);
-        QCOMPARE(labelColor(dashboard, u"2.930050"_s, "price"), green);
+        QCOMPARE(labelColor(dashboard, u"2.930050"_s, "price"), grey);
 
         QCOMPARE(linePoints(dashboard, 0), (QList<QPointF>{{0, 1}, {1, -2}}));   // 主力
         QCOMPARE(linePoints(dashboard, 1), (QList<QPointF>{{0, 2}, {1, -1}}));   // 大单

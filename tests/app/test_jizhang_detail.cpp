@@ -113,8 +113,8 @@ private Q_SLOTS:
         QTest::addColumn<QColor>("color");  // invalid: plain
         QTest::newRow("profit") << u"12.5"_s << u"+12.5"_s << red;
         QTest::newRow("loss") << u"-3"_s << u"-3"_s << green;
-        QTest::newRow("zero") << u"0"_s << u"0"_s << QColor();
-        QTest::newRow("zero with decimals") << u"0.00"_s << u"0.00"_s << green;
+        QTest::newRow("zero") << u"0"_s << u"0"_s << theme::flat;
+        QTest::newRow("zero with decimals") << u"0.00"_s << u"0.00"_s << theme::flat;
         QTest::newRow("masked") << u"******"_s << u"******"_s << QColor();
     }
 
