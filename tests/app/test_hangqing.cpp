@@ -136,6 +136,32 @@ private Q_SLOTS:
         saveScreenshot(window_.get(), u"hangqing_closed_market"_s);
     }
 
+    // Beside the clock the dashboard tells whether the market trades: a weekday without a session
+    // (the National Day week) is told from the simulator's fund flows.
+    void theClockSaysWhetherTheMarketIsOpen_data() {
+        QTest::addColumn<QString>("now");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("before the open") << u"2024-06-12 09:05"_s << u"2024-06-12 09:05  未开盘"_s;
+        QTest::newRow("a weekday without trading") << u"2024-10-02 10:30"_s << u"2024-10-02 10:30  休市"_s;
+        QTest::newRow("a Saturday") << QString::fromLatin1(saturday) << u"2024-06-15 10:30  休市"_s;
+        QTest::newRow("trading") << QString::fromLatin1(wednesdayMorning) << u"2024-06-12 10:30  交易中"_s;
+    }
+
+    void theClockSaysWhetherTheMarketIsOpen() {
+        QFETCH(QString, now);
+        QFETCH(QString, text);
+        const QByteArray at = now.toLatin1();
+        MarketsimFixture sim(at.constData());
+        sim.registerService();
+        setClock(at.constData());
+        auto *dashboard = open();
+        QTRY_VERIFY(!dashboard->state().turnover().isEmpty());
+        auto *clock = dashboard->findChild<QLabel *>(u"marketClock"_s);
+        QTRY_COMPARE(clock->text(), text);
+        QVERIFY(clock->isVisible());
+        saveScreenshot(window_.get(), u"hangqing_clock_"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_'));
+    }
+
     void anOpenMarketRefreshesOnTicks() {
         MarketsimFixture sim(wednesdayMorning);
         sim.registerService();
