@@ -162,6 +162,21 @@ private Q_SLOTS:
         saveScreenshot(window_.get(), u"hangqing_clock_"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_'));
     }
 
+    // Opened before 09:00 the fund flows stop with the first tick and keep the last session: past
+    // the open they do not make a trading day read as a day without trading.
+    void flowsFromBeforeTheOpenDoNotCloseTheMarket() {
+        MarketsimFixture sim("2024-06-12 08:55");
+        sim.registerService();
+        setClock("2024-06-12 08:55");
+        auto *dashboard = open();
+        dashboard->state().setTickIntervals(40, 40);
+        QTRY_VERIFY(!dashboard->state().isZijinTimerActive());
+        QVERIFY(dashboard->state().zijinRecords().last().toString().startsWith(u"2024-06-11"_s));
+        setClock("2024-06-12 10:00");
+        auto *clock = dashboard->findChild<QLabel *>(u"marketClock"_s);
+        QTRY_COMPARE(clock->text(), u"2024-06-12 10:00  交易中"_s);
+    }
+
     void anOpenMarketRefreshesOnTicks() {
         MarketsimFixture sim(wednesdayMorning);
         sim.registerService();

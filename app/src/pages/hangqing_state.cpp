@@ -157,7 +157,9 @@ QString HangQingDashbordState::clockText() const {
     const QDateTime now = clock_now::now();
     // A record reads "2024-06-14 09:31,...".
     const QString latest = zijinRecords_.isEmpty() ? QString() : zijinRecords_.last().toString();
-    const QDate session = QDate::fromString(latest.left(10), Qt::ISODate);
+    // Flows loaded before today's open still show the last session: they tell nothing yet.
+    const bool afterOpen = zijinLoadedAt_.date() == now.date() && zijinLoadedAt_.time() >= QTime(9, 30);
+    const QDate session = afterOpen ? QDate::fromString(latest.left(10), Qt::ISODate) : QDate();
     return now.toString(QStringLiteral("yyyy-MM-dd HH:mm")) + QStringLiteral("  ") + marketSessionText(now, session);
 }
 
@@ -209,6 +211,7 @@ QCoro::Task<> HangQingDashbordState::refreshZijinData(bool force) {
         co_return;
     }
     zijinRecords_ = co_await guarded(this, getZijinData);
+    zijinLoadedAt_ = clock_now::now();
     Q_EMIT changed();
 }
 
