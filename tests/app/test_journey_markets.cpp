@@ -27,6 +27,7 @@
 #include "service/http_service.h"
 #include "service/out_netword_http_service.h"
 #include "startup.h"
+#include "utils/app_style.h"
 #include "test_zhishu_support.h"
 #include "widgets/toast.h"
 
@@ -37,7 +38,10 @@ using namespace Qt::StringLiterals;
 class TestJourneyMarkets : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { services_ = std::make_unique<DemoServices>(); }
+    void initTestCase() {
+        applyAppStyle(*qApp);  // the colours the user sees
+        services_ = std::make_unique<DemoServices>();
+    }
 
     void init() {
         stores_ = std::make_unique<TestStores>();
@@ -87,6 +91,12 @@ private Q_SLOTS:
         }
         QVERIFY(barInView(chart, scroll, last));
         QCOMPARE(page->state().items().last().rate, minimumRate(page->state().items()));
+        // The handle stands out from the page and from its groove, so that the user sees it move.
+        const QImage drawn = bar->grab().toImage();
+        const int handle = qGray(drawn.pixel(partOf(bar, QStyle::SC_ScrollBarSlider).center()));
+        const int groove = qGray(drawn.pixel(partOf(bar, QStyle::SC_ScrollBarSubPage).center()));
+        QVERIFY2(255 - handle >= 40 && std::abs(handle - groove) >= 15,
+                 qPrintable(u"handle grey %1, groove grey %2"_s.arg(handle).arg(groove)));
         settle();
         saveScreenshot(window_.get(), u"journey_global_shouyi_end"_s);
 
