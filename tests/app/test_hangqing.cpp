@@ -171,6 +171,7 @@ private Q_SLOTS:
         auto *dashboard = open();
         dashboard->state().setTickIntervals(40, 40);
         QTRY_VERIFY(!dashboard->state().isZijinTimerActive());
+        QTRY_VERIFY(!dashboard->state().zijinRecords().isEmpty());
         QVERIFY(dashboard->state().zijinRecords().last().toString().startsWith(u"2024-06-11"_s));
         setClock("2024-06-12 10:00");
         auto *clock = dashboard->findChild<QLabel *>(u"marketClock"_s);
