@@ -198,8 +198,8 @@ private Q_SLOTS:
     }
 
     // Exact figures from a scripted market: matched items, an unmatched one, colours by sign (an
-    // unchanged quote neutral grey),
-    // the turnover line before and after its result, and the rounding of the fund flows.
+    // unchanged quote neutral grey), the turnover line before and after its result, and the
+    // rounding of the fund flows.
     void figuresAndColoursFromAScriptedMarket() {
         TestResponder market;
         market.replyEnvelopeFor(quotesPath.toUtf8(), twoQuotes());
