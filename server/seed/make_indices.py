@@ -11,7 +11,11 @@ import os
 import random
 
 rng = random.Random(20250930)
-REPORT = "2025-09-30"
+# Report periods come from a generator of their own, so that choosing them leaves the figures as
+# they were. Most indices have published the latest quarter; some are a quarter or two behind.
+periods = random.Random(20260930)
+REPORT_PERIODS = ["2026-09-30", "2026-09-30", "2026-09-30", "2026-06-30", "2026-03-31"]
+OVERSEAS_PERIODS = ["2026-06-30", "2026-06-30", "2025-12-31"]
 
 # Well-known A shares of the simulator's catalogue: (quote id, name, theme tags).
 WELL_KNOWN = [
@@ -131,7 +135,8 @@ INDICES = [
     ("000001", "zz", "上证指数", "1.000001", "broad", None, 100),
     ("399001", "gz", "深证成指", "0.399001", "broad", None, 100),
     ("930050", "zz", "中证A50", "2.930050", "broad", None, 50),
-    ("899050", "bj", "北证50", "0.899050", "broad", "中盘", 50),
+    # The simulator's catalogue has no Beijing shares to list under it.
+    ("899050", "bj", "北证50", "0.899050", "broad", "中盘", 0),
     ("000016", "zz", "上证50", "1.000016", "broad", None, 50),
     ("000010", "zz", "上证180", "1.000010", "broad", None, 100),
     ("000903", "zz", "中证100", "1.000903", "broad", None, 100),
@@ -181,6 +186,15 @@ INDICES = [
     ("CL", "nymex", "NYMEX原油", "102.CL00Y", "commodity", None, 0),
 ]
 
+# Indices of one exchange hold only its shares, by the first digit of the code: Shanghai's main
+# board and STAR market start with 6, Shenzhen's boards with 0 or 3. The others span both.
+SHANGHAI = ("6",)
+SHENZHEN = ("0", "3")
+EXCHANGE = {"000001": SHANGHAI, "000016": SHANGHAI, "000010": SHANGHAI, "000015": SHANGHAI,
+            "000018": SHANGHAI, "000037": SHANGHAI, "000688": SHANGHAI, "000698": SHANGHAI,
+            "399001": SHENZHEN, "399006": SHENZHEN, "399330": SHENZHEN, "399005": SHENZHEN,
+            "399673": SHENZHEN, "399296": SHENZHEN}
+
 INDUSTRIES = ["银行", "非银金融", "食品饮料", "电子", "医药生物", "电力设备", "计算机", "有色金属", "机械设备",
               "汽车", "家用电器", "基础化工", "通信", "国防军工", "传媒", "公用事业", "煤炭", "石油石化",
               "交通运输", "房地产"]
@@ -223,7 +237,7 @@ def weights(count, top_share):
     return [rounded(value / total * top_share) for value in raw]
 
 
-def members(theme, count):
+def members(theme, count, exchange):
     if theme in ("hk", "hktech"):
         pool = [(code, name) for code, name in HK_SHARES if theme == "hk" or code in HK_TECH]
     elif theme in ("nasdaq", "us", "dow"):
@@ -240,19 +254,20 @@ def members(theme, count):
             pool = [(code_of(q), n) for q, n, _ in A_SHARES if code_of(q).startswith("30")]
         else:
             pool = [(code_of(q), n) for q, n, t in A_SHARES if t == theme]
+        if exchange:
+            pool = [(code, name) for code, name in pool if code.startswith(exchange)]
         # Broad large-cap indices lead with the well-known names; the others mix.
         if theme is not None:
             rng.shuffle(pool)
     return pool[:count]
 
 
-def constituents(theme, count):
-    chosen = members(theme, count)
+def constituents(theme, count, exchange, period):
+    chosen = members(theme, count, exchange)
     top_share = 100 if len(chosen) < 60 else rng.uniform(55, 80)
     rows = []
     for (code, name), weight in zip(chosen, weights(len(chosen), top_share)):
-        row = {"stock_name": name, "stock_code": code, "baogaoqi": REPORT if theme not in ("hk", "hktech", "nasdaq", "us", "dow") else "2025-06-30",
-               "weight": weight}
+        row = {"stock_name": name, "stock_code": code, "baogaoqi": period, "weight": weight}
         row.update(figures(CONSTITUENT_KEYS))
         rows.append(row)
     return rows
@@ -299,15 +314,16 @@ def digest(name, provider, category):
 def index_entry(bdid, row):
     code, provider, name, secid, category, theme, count = row
     is_a_share = category in ("broad", "sector", "theme")
+    period = periods.choice(REPORT_PERIODS if is_a_share else OVERSEAS_PERIODS)
     entry = {
         "bdid": bdid, "code": code, "provider": provider, "name": name, "secid": secid, "category": category,
         "change_type": "每半年调整一次" if is_a_share else "每季度调整一次" if category == "overseas" else "每月调整一次",
         "site": SITES[provider], "digest": digest(name, provider, category),
         "hangye": industries(theme, category),
-        "zxbgq": REPORT if is_a_share else None,
+        "zxbgq": period if is_a_share else None,
     }
     entry.update(figures(LIST_KEYS) if is_a_share else {key: None for key in LIST_KEYS})
-    entry["constituents"] = constituents(theme, count) if count else []
+    entry["constituents"] = constituents(theme, count, EXCHANGE.get(code), period) if count else []
     entry["funds"] = funds(code, name, category)
     return entry
 

@@ -29,6 +29,7 @@
 #include "test_services.h"
 #include "utils/clock.h"
 #include "utils/number_text.h"
+#include "utils/theme.h"
 #include "widgets/toast.h"
 
 using namespace Qt::StringLiterals;
@@ -136,6 +137,48 @@ private Q_SLOTS:
         saveScreenshot(window_.get(), u"hangqing_closed_market"_s);
     }
 
+    // Beside the clock the dashboard tells whether the market trades: a weekday without a session
+    // (the National Day week) is told from the simulator's fund flows.
+    void theClockSaysWhetherTheMarketIsOpen_data() {
+        QTest::addColumn<QString>("now");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("before the open") << u"2024-06-12 09:05"_s << u"2024-06-12 09:05  未开盘"_s;
+        QTest::newRow("a weekday without trading") << u"2024-10-02 10:30"_s << u"2024-10-02 10:30  休市"_s;
+        QTest::newRow("a Saturday") << QString::fromLatin1(saturday) << u"2024-06-15 10:30  休市"_s;
+        QTest::newRow("trading") << QString::fromLatin1(wednesdayMorning) << u"2024-06-12 10:30  交易中"_s;
+    }
+
+    void theClockSaysWhetherTheMarketIsOpen() {
+        QFETCH(QString, now);
+        QFETCH(QString, text);
+        const QByteArray at = now.toLatin1();
+        MarketsimFixture sim(at.constData());
+        sim.registerService();
+        setClock(at.constData());
+        auto *dashboard = open();
+        QTRY_VERIFY(!dashboard->state().turnover().isEmpty());
+        auto *clock = dashboard->findChild<QLabel *>(u"marketClock"_s);
+        QTRY_COMPARE(clock->text(), text);
+        QVERIFY(clock->isVisible());
+        saveScreenshot(window_.get(), u"hangqing_clock_"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_'));
+    }
+
+    // Opened before 09:00 the fund flows stop with the first tick and keep the last session: past
+    // the open they do not make a trading day read as a day without trading.
+    void flowsFromBeforeTheOpenDoNotCloseTheMarket() {
+        MarketsimFixture sim("2024-06-12 08:55");
+        sim.registerService();
+        setClock("2024-06-12 08:55");
+        auto *dashboard = open();
+        dashboard->state().setTickIntervals(40, 40);
+        QTRY_VERIFY(!dashboard->state().isZijinTimerActive());
+        QTRY_VERIFY(!dashboard->state().zijinRecords().isEmpty());
+        QVERIFY(dashboard->state().zijinRecords().last().toString().startsWith(u"2024-06-11"_s));
+        setClock("2024-06-12 10:00");
+        auto *clock = dashboard->findChild<QLabel *>(u"marketClock"_s);
+        QTRY_COMPARE(clock->text(), u"2024-06-12 10:00  交易中"_s);
+    }
+
     void anOpenMarketRefreshesOnTicks() {
         MarketsimFixture sim(wednesdayMorning);
         sim.registerService();
@@ -155,8 +198,9 @@ private Q_SLOTS:
         saveScreenshot(window_.get(), u"hangqing_open_market"_s);
     }
 
-    // Exact figures from a scripted market: matched items, an unmatched one, colours by sign,
-    // the turnover line before and after its result, and the rounding of the fund flows.
+    // Exact figures from a scripted market: matched items, an unmatched one, colours by sign (an
+    // unchanged quote neutral grey), the turnover line before and after its result, and the
+    // rounding of the fund flows.
     void figuresAndColoursFromAScriptedMarket() {
         TestResponder market;
         market.replyEnvelopeFor(quotesPath.toUtf8(), twoQuotes());
@@ -169,18 +213,18 @@ private Q_SLOTS:
         QTRY_COMPARE(linePoints(dashboard, 0).size(), 2);
 
         const QString red = u"#f44336"_s;
-        const QString green = u"#4caf50"_s;
+        const QString grey = theme::flat.name();
         QCOMPARE(labelText(dashboard, u"1.000300"_s, "zdf"), u"0.01%"_s);
         QCOMPARE(labelText(dashboard, u"1.000300"_s, "price"), u"3456.8"_s);
         QCOMPARE(labelColor(dashboard, u"1.000300"_s, "zdf"), red);
         QCOMPARE(labelColor(dashboard, u"1.000300"_s, "price"), red);
         QCOMPARE(labelText(dashboard, u"0.399006"_s, "zdf"), u"0.0%"_s);
         QCOMPARE(labelText(dashboard, u"0.399006"_s, "price"), u"2000.0"_s);
-        QCOMPARE(labelColor(dashboard, u"0.399006"_s, "zdf"), green);
+        QCOMPARE(labelColor(dashboard, u"0.399006"_s, "zdf"), grey);
         // No quote matches 中证A50.
         QCOMPARE(labelText(dashboard, u"2.930050"_s, "zdf"), u"0.0%"_s);
         QCOMPARE(labelText(dashboard, u"2.930050"_s, "price"), u"0.0"_s);
-        QCOMPARE(labelColor(dashboard, u"2.930050"_s, "price"), green);
+        QCOMPARE(labelColor(dashboard, u"2.930050"_s, "price"), grey);
 
         QCOMPARE(linePoints(dashboard, 0), (QList<QPointF>{{0, 1}, {1, -2}}));   // 主力
         QCOMPARE(linePoints(dashboard, 1), (QList<QPointF>{{0, 2}, {1, -1}}));   // 大单

@@ -114,8 +114,8 @@ private Q_SLOTS:
         QTest::addColumn<QColor>("color");  // invalid: plain
         QTest::newRow("profit") << u"12.5"_s << u"+12.5"_s << red;
         QTest::newRow("loss") << u"-3"_s << u"-3"_s << green;
-        QTest::newRow("zero") << u"0"_s << u"0"_s << QColor();
-        QTest::newRow("zero with decimals") << u"0.00"_s << u"0.00"_s << green;
+        QTest::newRow("zero") << u"0"_s << u"0"_s << theme::flat;
+        QTest::newRow("zero with decimals") << u"0.00"_s << u"0.00"_s << theme::flat;
         QTest::newRow("masked") << u"******"_s << u"******"_s << QColor();
     }
 
@@ -167,7 +167,7 @@ private Q_SLOTS:
         QVERIFY(bench_->toasts().isEmpty());
     }
 
-    // A summary without a profit shows 0, plain; a failed one leaves the figures as they were, and
+    // A summary without a profit shows 0 in neutral grey; a failed one leaves the figures as they were, and
     // the dropdown goes back to their currency.
     void missingProfitAndFailedSummary() {
         backend_->replyEnvelopeFor(summaryPath, envelope(summary(u"1200000.00"_s, QJsonValue::Undefined)));
@@ -175,7 +175,7 @@ private Q_SLOTS:
         bench_->navigator().push(page);
         QTRY_COMPARE(text(page, "jzc"), u"880,000.00"_s);
         QCOMPARE(text(page, "profit"), u"0"_s);
-        QCOMPARE(page->findChild<QLabel *>(u"profit"_s)->palette().color(QPalette::WindowText), theme::text);
+        QCOMPARE(page->findChild<QLabel *>(u"profit"_s)->palette().color(QPalette::WindowText), theme::flat);
 
         backend_->replyEnvelopeFor(summaryPath, R"({"code":500,"message":"服务繁忙"})");
         auto *dropdown = page->findChild<CurrecyDropDown *>();

@@ -10,6 +10,7 @@
 #include "demo_login.h"
 #include "marketsim_fixture.h"
 #include "test_zhishu_support.h"
+#include "utils/theme.h"
 
 using namespace Qt::StringLiterals;
 
@@ -88,14 +89,14 @@ private Q_SLOTS:
         return view;
     }
 
-    // One request for all holdings in list order; the largest change first, red from 0 up and
-    // green below, a holding without a quote at the 0 % it shows; the arrow turns the order and
-    // points up.
+    // One request for all holdings in list order; the largest change first, red above 0, green
+    // below and grey at 0, a holding without a quote at the 0 % it shows; the arrow turns the
+    // order and points up.
     void orderColoursAndArrow() {
         setClock(saturday);
         MyHoldView *view = open();
         const QList<QStringList> descending{{u"贵州茅台"_s, u"600519"_s, u"1.5%"_s, red.name(), u"bold"_s},
-                                            {u"未上市"_s, u"999999"_s, u"0%"_s, red.name(), u"bold"_s},
+                                            {u"未上市"_s, u"999999"_s, u"0%"_s, theme::flat.name(), u"bold"_s},
                                             {u"平安银行"_s, u"000001"_s, u"-0.8%"_s, green.name(), u"bold"_s}};
         QTRY_COMPARE(shownHoldings(view), descending);
         QCOMPARE(market_->requests.size(), 1);
@@ -218,7 +219,7 @@ private Q_SLOTS:
             names << row[0];
             const double change = row[2].chopped(1).toDouble();
             QVERIFY2(change <= previous, qPrintable(row.join(u' ')));
-            QCOMPARE(row[3], (change >= 0 ? red : green).name());
+            QCOMPARE(row[3], theme::changeColor(change).name());
             previous = change;
         }
         names.sort();

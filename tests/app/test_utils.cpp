@@ -8,6 +8,8 @@
 #include "utils/string_extensions.h"
 #include "utils/utils.h"
 
+using namespace Qt::StringLiterals;
+
 class TestUtils : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -38,6 +40,33 @@ private Q_SLOTS:
         clock_now::setForTesting([at] { return at; });
         QCOMPARE(::inTradeTime(), trading);
         clock_now::setForTesting({});
+    }
+
+    void marketSessionText_data() {
+        QTest::addColumn<QString>("localTime");
+        QTest::addColumn<QDate>("latestSession");
+        QTest::addColumn<QString>("text");
+        // 2024-03-11 is a Monday; the Friday before is the 8th.
+        const QDate none;
+        const QDate monday(2024, 3, 11);
+        const QDate friday(2024, 3, 8);
+        QTest::newRow("Saturday") << "2024-03-16 10:00" << none << u"休市"_s;
+        QTest::newRow("Sunday, whatever the flows say") << "2024-03-17 10:00" << QDate(2024, 3, 17) << u"休市"_s;
+        QTest::newRow("before the open") << "2024-03-11 09:29" << friday << u"未开盘"_s;
+        QTest::newRow("the open") << "2024-03-11 09:30" << monday << u"交易中"_s;
+        QTest::newRow("lunch") << "2024-03-11 11:30" << monday << u"午间休市"_s;
+        QTest::newRow("afternoon") << "2024-03-11 13:00" << monday << u"交易中"_s;
+        QTest::newRow("the close") << "2024-03-11 15:00" << monday << u"已收盘"_s;
+        QTest::newRow("a weekday without a session") << "2024-03-11 10:00" << friday << u"休市"_s;
+        QTest::newRow("flows not known yet") << "2024-03-11 10:00" << none << u"交易中"_s;
+    }
+
+    void marketSessionText() {
+        QFETCH(QString, localTime);
+        QFETCH(QDate, latestSession);
+        QFETCH(QString, text);
+        const QDateTime at = QDateTime::fromString(localTime, QStringLiteral("yyyy-MM-dd HH:mm"));
+        QCOMPARE(::marketSessionText(at, latestSession), text);
     }
 
     void removeZeroForDecimal_data() {

@@ -222,8 +222,9 @@ private Q_SLOTS:
 
         auto *funds = page->findChild<FrozenColumnTable *>(u"foundsTable"_s);
         QCOMPARE(column(funds, 0), QStringList({u"无费率"_s, u"低"_s, u"中"_s}));
-        QCOMPARE(column(funds, 2), QStringList({u"0"_s, u"0.2"_s, u"0.6"_s}));
-        QCOMPARE(column(funds, 3), QStringList({u"0"_s, u"0"_s, u"0"_s}));
+        // A figure not published shows "-", not 0.
+        QCOMPARE(column(funds, 2), QStringList({u"-"_s, u"0.2"_s, u"0.6"_s}));
+        QCOMPARE(column(funds, 3), QStringList({u"-"_s, u"-"_s, u"-"_s}));
         QCOMPARE(column(funds, 4), QStringList({QString(), u"LOF"_s, u"ETF"_s}));
         QCOMPARE(funds->heading(2), u"总费率(%) ▲"_s);
         QCOMPARE(funds->height(), 40 * 3 + 65);
@@ -233,8 +234,8 @@ private Q_SLOTS:
         for (int c = 0; c < 14; ++c)
             QVERIFY2(!stocks->heading(c).contains(u"▲"_s) && !stocks->heading(c).contains(u"▼"_s),
                      qPrintable(stocks->heading(c)));
-        QCOMPARE(column(stocks, 12), QStringList({u"10.5"_s, u"0"_s, u"20"_s}));
-        QCOMPARE(column(stocks, 10), QStringList({u"0"_s, u"0"_s, u"0"_s}));
+        QCOMPARE(column(stocks, 12), QStringList({u"10.5"_s, u"-"_s, u"20"_s}));
+        QCOMPARE(column(stocks, 10), QStringList({u"-"_s, u"-"_s, u"-"_s}));
 
         // 净利率 ascending, then descending; the funds keep their order.
         clickHeading(stocks, 12);
@@ -303,6 +304,8 @@ private Q_SLOTS:
         QCOMPARE(page->findChild<FrozenColumnTable *>(u"foundsTable"_s)->rowCount(), 0);
         QCOMPARE(page->findChild<FrozenColumnTable *>(u"foundsTable"_s)->height(), 105);
         QVERIFY(page->findChild<IndustryPie *>()->sections().isEmpty());
+        // Nothing came, so nothing is said about the industries either.
+        QVERIFY(page->findChild<QLabel *>(u"noIndustries"_s)->isHidden());
         QCOMPARE(page->findChild<QLabel *>(u"infoName"_s)->text(), QString());
     }
 
@@ -336,9 +339,20 @@ private Q_SLOTS:
             QVERIFY2(costs[r - 1].toDouble() <= costs[r].toDouble(), qPrintable(costs.join(u' ')));
         QCOMPARE(page->findChild<FrozenColumnTable *>(u"chengfenguTable"_s)->rowCount(), 100);
         QVERIFY(!page->findChild<IndustryPie *>()->sections().isEmpty());
+        QVERIFY(page->findChild<QLabel *>(u"noIndustries"_s)->isHidden());
         QVERIFY(page->findChild<ShouyiChart *>()->state().dates().size() >= 50);  // a year of weeks
         QTest::qWait(300);  // the lines' animation
         saveScreenshot(bench_->window(), u"zhishu_detail"_s);
+
+        // An index abroad publishes no industry weights: the panel says so instead of an empty box.
+        bench_->navigator().back();
+        bench_->navigator().toNamed(u"/zhishu/detail"_s, {{u"code"_s, u"NDX"_s}, {u"provider"_s, u"nasdaq"_s}});
+        QWidget *abroad = bench_->navigator().topPage();
+        QTRY_COMPARE(abroad->findChild<QLabel *>(u"infoName"_s)->text(), u"纳斯达克100"_s);
+        QVERIFY(abroad->findChild<QLabel *>(u"noIndustries"_s)->isVisible());
+        QVERIFY(abroad->findChild<IndustryPie *>()->isHidden());
+        QCOMPARE(abroad->findChild<QLabel *>(u"noIndustries"_s)->text(), u"暂无数据"_s);
+        saveScreenshot(bench_->window(), u"zhishu_detail_no_industries"_s);
 
         // An index the server does not know: its message as a toast, the sections stay empty.
         bench_->navigator().back();

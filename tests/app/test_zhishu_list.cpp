@@ -74,8 +74,9 @@ private Q_SLOTS:
         QCOMPARE(names(table), QStringList({u"丙"_s, u"甲"_s, u"丁"_s, u"乙"_s}));
         QCOMPARE(table->heading(3), u"累积营收同比 ▼"_s);
         QCOMPARE(table->text(1, 3), u"12.5"_s);
-        QCOMPARE(table->text(3, 3), u"0"_s);
-        QCOMPARE(table->text(3, 9), u"0"_s);
+        // A figure not published shows "-", not 0.
+        QCOMPARE(table->text(3, 3), u"-"_s);
+        QCOMPARE(table->text(3, 9), u"-"_s);
         QCOMPARE(table->text(0, 2), QString());
 
         // Ascending puts the row without a value first: it is lower than every value.

@@ -153,6 +153,32 @@ TEST(Backtest, TwoIndicesAndCashRebalancedWeekly) {
     EXPECT_DOUBLE_EQ(chart.stats[0].total, 6.05);
 }
 
+TEST(Backtest, ABenchmarksStatisticsDoNotDependOnTheMembers) {
+    // The benchmark has no close in its holiday week of 5 February, where the member trades, and
+    // the member starts a week after it: on common weeks the benchmark would stand still there
+    // and lose its first week.
+    const NamedSeries benchmark{"沪深300", {{"2024-01-19", 3500}, {"2024-01-26", 3300}, {"2024-02-02", 3450},
+                                            {"2024-02-16", 3380}, {"2024-02-23", 3600}, {"2024-03-01", 3550}}};
+    const auto memberDates = datesFrom("2024-01-26", 6);
+    const NamedSeries gold{"上海金", points(memberDates, {470, 472, 480, 478, 481, 490})};
+    const ReturnsChart alone = backtestChart({benchmark, benchmark}, {100});
+    const ReturnsChart mixed = backtestChart({benchmark, gold, benchmark}, {64.4, 35.6});
+    ASSERT_EQ(alone.stats.size(), 2u);
+    ASSERT_EQ(mixed.stats.size(), 2u);
+    const std::vector<double> levels{3500, 3300, 3450, 3380, 3600, 3550};
+    const SeriesStats own = seriesStats("沪深300", datesOf(benchmark.points), levels, weeksPerYear);
+    for (const SeriesStats& stats : {alone.stats[1], mixed.stats[1]}) {
+        EXPECT_EQ(stats.name, "沪深300");
+        EXPECT_DOUBLE_EQ(stats.total, own.total);
+        EXPECT_DOUBLE_EQ(stats.annRet, own.annRet);
+        EXPECT_DOUBLE_EQ(stats.maxDD, own.maxDD);
+        EXPECT_DOUBLE_EQ(stats.annVol, own.annVol);
+        EXPECT_DOUBLE_EQ(stats.calmar, own.calmar);
+    }
+    // The portfolio itself lives on the common weeks.
+    EXPECT_EQ(mixed.dates.front(), "2024-01-26");
+}
+
 TEST(CalendarDate, ReadsOnlyRealDates) {
     EXPECT_EQ(isoDate(*parseIsoDate("2024-02-29")), "2024-02-29");
     for (const char* text : {"2023-02-29", "2024-13-01", "2024-1-01", "2024/01/01", "", "20240101", "2024-01-0a"}) {

@@ -18,13 +18,12 @@
 #include "utils/number_text.h"
 #include "utils/text_style.h"
 #include "utils/first_paint.h"
+#include "utils/theme.h"
 #include "utils/utils.h"
 #include "widgets/flow_layout.h"
 
 namespace {
 
-const QColor upColor(0xF4, 0x43, 0x36);
-const QColor downColor(0x4C, 0xAF, 0x50);
 const QColor turnoverColor(0x21, 0x96, 0xF3);
 
 const char groupProperty[] = "hangqingGroup";
@@ -53,6 +52,10 @@ HangQingDashbord::HangQingDashbord(QWidget *parent) : QWidget(parent), state_(ne
     content_ = new QVBoxLayout(body);
     content_->setContentsMargins(5, 0, 5, 0);
     content_->setSpacing(10);
+    clock_ = centredLabel(12, false, nullptr);
+    clock_->setObjectName(QStringLiteral("marketClock"));
+    setTextColor(clock_, theme::flat);
+    content_->addWidget(clock_);
     notice_ = new MessageTips(QString());
     content_->addWidget(notice_);
     content_->addWidget(new TitleCard(HangQingDashbordState::groupTitle(0), createGroupItem(0)));
@@ -71,6 +74,7 @@ HangQingDashbord::HangQingDashbord(QWidget *parent) : QWidget(parent), state_(ne
     scroll->setWidget(body);
 
     connect(state_, &HangQingDashbordState::changed, this, &HangQingDashbord::redraw);
+    connect(state_, &HangQingDashbordState::ticked, this, &HangQingDashbord::redrawClock);
     redraw();
     openAfterFirstPaint();
 }
@@ -153,11 +157,10 @@ void HangQingDashbord::redraw() {
             ItemLabels &labels = itemLabels_[group][i];
             labels.zdf->setText(zdfText(zdf));
             labels.price->setText(QString::number(getDoubleFrom(items[i][QStringLiteral("price")]), 'f', 1));
-            const int sign = zdf > 0 ? 1 : 0;
-            if (sign == labels.sign)
+            const QColor color = theme::changeColor(zdf);
+            if (color == labels.color)
                 continue;
-            labels.sign = sign;
-            const QColor &color = sign ? upColor : downColor;
+            labels.color = color;
             setTextColor(labels.zdf, color);
             setTextColor(labels.price, color);
         }
@@ -165,7 +168,10 @@ void HangQingDashbord::redraw() {
     turnover_->setText(turnoverText(state_->turnover()));
     zijinChart_->setRecords(state_->zijinRecords());
     redrawNotice();
+    redrawClock();
 }
+
+void HangQingDashbord::redrawClock() { clock_->setText(state_->clockText()); }
 
 void HangQingDashbord::redrawNotice() {
     if (state_->notice() == shownNotice_)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QJsonObject>
 #include <QList>
 #include <QVariantMap>
@@ -41,7 +42,7 @@ private:
     struct ItemLabels {
         QLabel *zdf;
         QLabel *price;
-        int sign = -1;  // 1 red, 0 green, -1 not drawn yet
+        QColor color;  // invalid until drawn
     };
 
     QWidget *createGroupItem(int group);
@@ -49,6 +50,7 @@ private:
     ExpantionTitleCard *createNorthCard();
     void redraw();
     void redrawNotice();
+    void redrawClock();
     QCoro::Task<> openAfterFirstPaint();
 
     HangQingDashbordState *state_;
@@ -56,6 +58,7 @@ private:
     QWidget *notice_ = nullptr;
     QJsonObject shownNotice_;
     QList<QList<ItemLabels>> itemLabels_;
+    QLabel *clock_ = nullptr;
     QLabel *turnover_ = nullptr;
     HangQingZijinChart *zijinChart_ = nullptr;
 };

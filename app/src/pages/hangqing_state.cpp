@@ -9,6 +9,7 @@
 #include "registry.h"
 #include "service/eastmoney_api.h"
 #include "service/http_service.h"
+#include "utils/clock.h"
 #include "utils/guarded.h"
 #include "utils/utils.h"
 
@@ -108,7 +109,10 @@ HangQingDashbordState::HangQingDashbordState(QObject *parent)
       groups_{createGroup(chinaItems), createGroup(keyItems), createGroup(globalItems), createGroup(windItems)} {
     refreshHangqingTimer_.setInterval(quoteIntervalMs);
     refreshAstcockZijinTimer_.setInterval(zijinIntervalMs);
-    connect(&refreshHangqingTimer_, &QTimer::timeout, this, [this] { refreshAstockHangqingData(); });
+    connect(&refreshHangqingTimer_, &QTimer::timeout, this, [this] {
+        Q_EMIT ticked();
+        refreshAstockHangqingData();
+    });
     connect(&refreshAstcockZijinTimer_, &QTimer::timeout, this, [this] { refreshZijinData(); });
 }
 
@@ -147,6 +151,16 @@ QJsonArray HangQingDashbordState::allItems() const {
         for (const QJsonValue &item : group)
             items.append(item);
     return items;
+}
+
+QString HangQingDashbordState::clockText() const {
+    const QDateTime now = clock_now::now();
+    // A record reads "2024-06-14 09:31,...".
+    const QString latest = zijinRecords_.isEmpty() ? QString() : zijinRecords_.last().toString();
+    // Flows loaded before today's open still show the last session: they tell nothing yet.
+    const bool afterOpen = zijinLoadedAt_.date() == now.date() && zijinLoadedAt_.time() >= QTime(9, 30);
+    const QDate session = afterOpen ? QDate::fromString(latest.left(10), Qt::ISODate) : QDate();
+    return now.toString(QStringLiteral("yyyy-MM-dd HH:mm")) + QStringLiteral("  ") + marketSessionText(now, session);
 }
 
 QCoro::Task<> HangQingDashbordState::loadNotices() {
@@ -197,6 +211,7 @@ QCoro::Task<> HangQingDashbordState::refreshZijinData(bool force) {
         co_return;
     }
     zijinRecords_ = co_await guarded(this, getZijinData);
+    zijinLoadedAt_ = clock_now::now();
     Q_EMIT changed();
 }
 

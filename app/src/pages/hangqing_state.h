@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -38,6 +39,9 @@ public:
     [[nodiscard]] const QString &turnover() const { return turnover_; }
     [[nodiscard]] const QJsonArray &zijinRecords() const { return zijinRecords_; }
     [[nodiscard]] const QJsonObject &notice() const { return notice_; }
+    // The present time and what the market is doing: "2024-06-14 08:55  未开盘". Fund flows
+    // loaded after the open tell a weekday without a session from a trading day.
+    [[nodiscard]] QString clockText() const;
 
     // The three fund-flow lines (主力, 大单, 小单) of the records, in 亿 rounded to whole numbers.
     static QList<QList<QPointF>> createLineBarDatas(const QJsonArray &records);
@@ -50,11 +54,14 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // Every tick of the quote timer, whether or not it refreshes: the clock moves on.
+    void ticked();
 
 private:
     QJsonArray groups_[groupCount];
     QString turnover_;
     QJsonArray zijinRecords_;
+    QDateTime zijinLoadedAt_;
     QJsonObject notice_{{QStringLiteral("title"), QString()}, {QStringLiteral("detail"), QString()}};
     QTimer refreshHangqingTimer_;
     QTimer refreshAstcockZijinTimer_;

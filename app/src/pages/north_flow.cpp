@@ -17,12 +17,11 @@
 
 #include "pages/north_flow_state.h"
 #include "utils/clock.h"
+#include "utils/theme.h"
 #include "widgets/tap_tooltip.h"
 
 namespace {
 
-const QColor buyColor(0xF4, 0x43, 0x36);
-const QColor sellColor(0x4C, 0xAF, 0x50);
 constexpr int scrollMs = 200;
 
 double amountOf(const QJsonValue &record) { return record[QStringLiteral("NET_DEAL_AMT")].toDouble(); }
@@ -72,8 +71,8 @@ void NorthMoneyFlowView::redraw() {
     chart->setMargins(QMargins(0, 4, 0, 0));
     // One set per colour, stacked: each bar has its value in one set and 0 in the other.
     auto *series = new QStackedBarSeries;
-    QBarSet *buying = barSet(QStringLiteral("买入"), buyColor);
-    QBarSet *selling = barSet(QStringLiteral("卖出"), sellColor);
+    QBarSet *buying = barSet(QStringLiteral("买入"), theme::rise);
+    QBarSet *selling = barSet(QStringLiteral("卖出"), theme::fall);
     for (const QJsonValue &record : records) {
         const double amount = amountOf(record);
         buying->append(amount > 0 ? amount : 0.0);

@@ -36,9 +36,9 @@ QList<QList<FrozenColumnTable::Cell>> tableRows(const QList<QJsonObject> &rows, 
         QList<FrozenColumnTable::Cell> cells;
         for (const ZhishuColumn &column : columns) {
             const QJsonValue value = row.value(column.cellKey);
-            // Figures show their plain text, 0 for null; names, codes and periods as they are.
+            // Figures show their plain text, "-" for null; names, codes and periods as they are.
             const bool figure = !column.sortKey.isEmpty() && column.cellKey != QLatin1String("type");
-            cells.append({figure ? zhishu::valueText(value) : value.toString()});
+            cells.append({figure ? zhishu::figureText(value) : value.toString()});
         }
         result.append(cells);
     }
@@ -76,7 +76,18 @@ ZhishuDetailPage::ZhishuDetailPage(const QString &code, const QString &provider,
     column->addWidget(new TitleCard(QStringLiteral("基本信息"), createInfo()));
     pie_ = new IndustryPie;
     pie_->setFixedHeight(pieHeight);
-    column->addWidget(new TitleCard(QStringLiteral("行业配置"), pie_));
+    noIndustries_ = new QLabel(QStringLiteral("暂无数据"));
+    noIndustries_->setObjectName(QStringLiteral("noIndustries"));
+    noIndustries_->setAlignment(Qt::AlignCenter);
+    noIndustries_->setFixedHeight(80);
+    noIndustries_->setStyleSheet(QStringLiteral("color: #9E9E9E;"));
+    noIndustries_->hide();
+    auto *industries = new QWidget;
+    auto *industriesColumn = new QVBoxLayout(industries);
+    industriesColumn->setContentsMargins(0, 0, 0, 0);
+    industriesColumn->addWidget(pie_);
+    industriesColumn->addWidget(noIndustries_);
+    column->addWidget(new TitleCard(QStringLiteral("行业配置"), industries));
     chart_ = new ShouyiChart(state_->shouyiData(), [state = state_](const QString &begin, const QString &end) {
         state->loadShouyidata(begin, end);
     });
@@ -159,6 +170,10 @@ void ZhishuDetailPage::redraw() {
     site_->setText(info.value(QStringLiteral("site")).toString());
     digest_->setText(info.value(QStringLiteral("digest")).toString());
     pie_->setIndustries(state_->industries());
+    // An index that publishes no industry weights says so, once its information has come.
+    const bool none = state_->industries().isEmpty() && !info.isEmpty();
+    pie_->setVisible(!none);
+    noIndustries_->setVisible(none);
 
     founds_->setFixedHeight(foundsTableHeight(state_->founds().size()));
     founds_->setRows(tableRows(state_->founds(), ZhishuDetailState::founderColumns()));

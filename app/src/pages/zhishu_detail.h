@@ -28,6 +28,7 @@ private:
     void redraw();
 
     ZhishuDetailState *state_;
+    QLabel *noIndustries_ = nullptr;
     QLabel *name_ = nullptr;
     QLabel *code_ = nullptr;
     QLabel *changeType_ = nullptr;

@@ -33,7 +33,7 @@ QList<FrozenColumnTable::Cell> cellsOf(const QJsonObject &row) {
     const QList<ZhishuColumn> &columns = ZhishuListState::columns();
     for (int c = 0; c < columns.size(); ++c) {
         const QJsonValue value = row.value(columns[c].cellKey);
-        cells.append({c >= firstFigureColumn ? zhishu::valueText(value) : value.toString(),
+        cells.append({c >= firstFigureColumn ? zhishu::figureText(value) : value.toString(),
                       c == 0 ? theme::primary : QColor()});
     }
     return cells;

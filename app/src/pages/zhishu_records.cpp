@@ -27,6 +27,10 @@ QString valueText(const QJsonValue &value) {
     return value.isDouble() ? numberText(value.toDouble()) : QStringLiteral("0");
 }
 
+QString figureText(const QJsonValue &value) {
+    return value.isNull() || value.isUndefined() ? QStringLiteral("-") : valueText(value);
+}
+
 namespace {
 
 // Negative when a comes before b in ascending order, with rows without a value lowest.

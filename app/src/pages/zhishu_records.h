@@ -17,6 +17,10 @@ std::optional<double> numberOf(const QJsonValue &value);
 // A figure as received, in its plain decimal text; null or missing shows "0".
 QString valueText(const QJsonValue &value);
 
+// A figure of an index table: as valueText, but null or missing shows "-", so that a figure not
+// published is not read as a zero.
+QString figureText(const QJsonValue &value);
+
 // Orders `rows` by `key`. Numbers compare numerically and texts by their characters' codes; a
 // row without a value counts as lower than every value, so it comes last when descending.
 void sortRows(QList<QJsonObject> &rows, const QString &key, bool ascending);

@@ -40,4 +40,9 @@ void applyAppStyle(QApplication &app) {
     loadQtTranslations(app);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setPalette(lightPalette());
+    // Fusion draws a scrollbar's handle a shade lighter than the button colour: with this
+    // palette's white buttons it vanishes into the page, and the bar looks as if it did not move.
+    QPalette scrollBars = lightPalette();
+    scrollBars.setColor(QPalette::Button, QColor(0xB8, 0xB8, 0xB8));
+    QApplication::setPalette(scrollBars, "QScrollBar");
 }

@@ -29,3 +29,18 @@ bool inTradeTime(const QDateTime &localTime) {
     const int hour = localTime.time().hour();
     return (hour >= 9 && hour < 16) || hour >= 21 || hour < 6;
 }
+
+QString marketSessionText(const QDateTime &localTime, const QDate &latestSession) {
+    const QTime time = localTime.time();
+    if (localTime.date().dayOfWeek() > Qt::Friday)
+        return QStringLiteral("休市");
+    if (time < QTime(9, 30))
+        return QStringLiteral("未开盘");
+    if (latestSession.isValid() && latestSession < localTime.date())
+        return QStringLiteral("休市");
+    if (time < QTime(11, 30))
+        return QStringLiteral("交易中");
+    if (time < QTime(13, 0))
+        return QStringLiteral("午间休市");
+    return time < QTime(15, 0) ? QStringLiteral("交易中") : QStringLiteral("已收盘");
+}

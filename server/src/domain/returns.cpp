@@ -192,5 +192,22 @@ ReturnsChart backtestChart(const std::vector<NamedSeries>& series, const std::ve
         shown.levels.push_back(std::move(aligned.levels[i]));
     }
     shown.dates = std::move(aligned.dates);
-    return returnsChart(shown);
+    ReturnsChart chart = returnsChart(shown);
+    // A benchmark's figures are what it did in the range, whatever the portfolio holds: on the
+    // common weeks it would stand still through weeks only a member trades in (a holiday at home,
+    // a market open abroad), and start where the latest member starts.
+    for (std::size_t column = 1; column < chart.stats.size(); ++column) {
+        const std::vector<DatedLevel> own = weeklyCloses(series[weightsPercent.size() + column - 1].points);
+        if (own.size() < 2) {
+            continue;
+        }
+        std::vector<std::string> dates;
+        std::vector<double> levels;
+        for (const DatedLevel& point : own) {
+            dates.push_back(point.date);
+            levels.push_back(point.level);
+        }
+        chart.stats[column] = seriesStats(chart.columns[column], dates, levels, weeksPerYear);
+    }
+    return chart;
 }

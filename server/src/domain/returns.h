@@ -87,4 +87,5 @@ std::vector<double> rebalancedLevels(const LevelTable& table, const std::vector<
 
 // A backtest: the portfolio of the first weightsPercent.size() series at those weights (see
 // rebalancedLevels) as column "组合", then each further series as a benchmark, all on common weeks.
+// A benchmark's statistics are over its own weekly closes, so the members do not change them.
 ReturnsChart backtestChart(const std::vector<NamedSeries>& series, const std::vector<double>& weightsPercent);

@@ -11,12 +11,11 @@
 #include "service/request_failed.h"
 #include "utils/guarded.h"
 #include "utils/show_toast.h"
+#include "utils/theme.h"
 #include "utils/utils.h"
 
 namespace {
 
-const QColor profitColor(0xF4, 0x43, 0x36);
-const QColor lossColor(0x4C, 0xAF, 0x50);
 
 // The figures that the eye masks; each keeps its received value under its name and "_back". All
 // but the last, the profit, come at the top of the summary.
@@ -136,11 +135,10 @@ void JizhangAccountDetailState::setDrawerMode(const QString &mode) {
 }
 
 JizhangAccountDetailState::ProfitText JizhangAccountDetailState::getZykText(const QString &yk) {
-    if (yk == QLatin1String("0") || yk.startsWith(QLatin1Char('*')))
+    if (yk.startsWith(QLatin1Char('*')))
         return {yk, QColor()};
-    if (yk.toDouble() > 0)
-        return {QLatin1Char('+') + yk, profitColor};
-    return {yk, lossColor};
+    const double value = yk.toDouble();
+    return {value > 0 ? QLatin1Char('+') + yk : yk, theme::changeColor(value)};
 }
 
 QString JizhangAccountDetailState::shown(const QString &key) const {

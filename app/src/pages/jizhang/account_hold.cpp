@@ -15,8 +15,6 @@
 
 namespace {
 
-const QColor upColor(0xF4, 0x43, 0x36);
-const QColor downColor(0x4C, 0xAF, 0x50);
 
 void fillWith(QWidget *widget, const QColor &color) {
     widget->setAutoFillBackground(true);
@@ -90,7 +88,7 @@ void MyHoldView::redraw() {
     for (const QJsonObject &holding : state_->holdings()) {
         auto *zdf = new QLabel(MyHoldViewState::zdfText(holding));
         zdf->setObjectName(QStringLiteral("holdZdf"));
-        setTextStyle(zdf, 15, true, getDoubleFrom(holding.value(QStringLiteral("zdf"))) >= 0 ? upColor : downColor);
+        setTextStyle(zdf, 15, true, theme::changeColor(getDoubleFrom(holding.value(QStringLiteral("zdf")))));
         list_->addWidget(listEntry(holding.value(QStringLiteral("name")).toString(),
                                    holding.value(QStringLiteral("code")).toString(), zdf));
         list_->addWidget(divider());
