@@ -67,11 +67,20 @@ public:
     [[nodiscard]] int getMaxTagsLen() const;
     [[nodiscard]] EditEntry &entryOf(qint64 assetId);
 
-    // Every listed asset's quantity and price, checked in order; sent only when all pass.
-    QCoro::Task<> saveAll();
-    QCoro::Task<> removeBiaodi(qint64 assetId);
+    // Whether the typed quantities raise or lower any listed asset's: each asks how its money is
+    // balanced.
+    struct QuantityChanges {
+        bool raised = false;
+        bool lowered = false;
+    };
+    [[nodiscard]] QuantityChanges quantityChanges() const;
+    // Every listed asset's quantity and price, checked in order; sent only when all pass. A raised
+    // quantity is balanced by `raised`, a lowered one by `lowered` (funding keys; "" sends none).
+    QCoro::Task<> saveAll(QString raised = {}, QString lowered = {});
+    // The deletes: each asset's value goes where `funding` says ("" sends nothing).
+    QCoro::Task<> removeBiaodi(qint64 assetId, QString funding = {});
     // The ticked assets, once confirmed in the dialog that follows the request.
-    QCoro::Task<> removBatcheBiaodi(QList<qint64> ids);
+    QCoro::Task<> removBatcheBiaodi(QList<qint64> ids, QString funding = {});
     QCoro::Task<> removeTag(qint64 assetId, qint64 tagId);
     // Drawer mode and chosen tags for tagging the ticked assets; false with nothing ticked.
     bool prepareBatchTagging();
