@@ -293,8 +293,9 @@ private Q_SLOTS:
                                                                   {"init_amount_date", "2024-01-02"},
                                                                   {"init_currency", "CNY"}});
         const std::string acc = std::to_string(account.at("data").at("id").get<qint64>());
-        auto *form = new AssetAddForm(QString::fromStdString(acc), [this] { ++added_; });
-        bench_->navigator().push(form);
+        auto *form = new AssetAddForm(QString::fromStdString(acc), [this] { ++added_; }, bench_->window());
+        form->setGeometry(bench_->window()->rect());
+        form->show();
         QTRY_VERIFY(tagButton(form, u"股票"_s));
         chooseKindOf(form, u"其他资产"_s);
         auto *funding = form->findChild<JoinedToggleButtons *>(u"assetFunding"_s);

@@ -1,5 +1,6 @@
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -29,14 +30,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Types into a field as a user does: focus, select what is there, type.
+// Types into a field as a user does: select what is there, delete it, and type, as an input
+// method commits text (so any character goes).
 void type(QWidget *root, const QString &name, const QString &text) {
     auto *field = root->findChild<QLineEdit *>(name);
     QVERIFY2(field && field->isVisible(), qPrintable(name));
-    field->setFocus();
     field->selectAll();
     QTest::keyClick(field, Qt::Key_Delete);
-    QTest::keyClicks(field, text);
+    QInputMethodEvent typed;
+    typed.setCommitString(text);
+    QCoreApplication::sendEvent(field, &typed);
 }
 
 void press(QWidget *root, const QString &name) {

@@ -191,7 +191,7 @@ TEST_P(JizhangCashTest, AWriteLostMidwayStoresNeitherHalf) {
     const std::string del = "/jizhang/assets/del/" + std::to_string(account);
     EXPECT_NE(api().post(del + "?funding=transfer", json::array({idOf(account, "黄金")})).at("code"), 200);
     EXPECT_EQ(assetsOf(account).size(), 2U);
-    EXPECT_EQ(rowCount("transfers"), 0);
+    EXPECT_TRUE(transfersOf(account).empty());
 
     // The account and its opening cash are one write too.
     loseInsertsInto("assets");
@@ -203,7 +203,7 @@ TEST_P(JizhangCashTest, AWriteLostMidwayStoresNeitherHalf) {
                                                   {"mark", ""}})
                   .at("code"),
               200);
-    EXPECT_EQ(rowCount("accounts"), 1);
+    EXPECT_EQ(api().get("/jizhang/accounts").at("data").size(), 1U);
 }
 
 LANXI_ON_BOTH_DATABASES(JizhangCashTest);

@@ -196,7 +196,7 @@ std::optional<AssetFields> storedAsset(Session& session, std::int64_t userId, st
 
 // A change of `subject`'s holding by `num` units at `price`.
 ValueChange valueChange(const AssetFields& subject, Money num, Money price, const std::string& why) {
-    return ValueChange{subject.accountId, subject.currency, heldValue(num, price), why + subject.name};
+    return ValueChange{subject.accountId, subject.currency, num, price, why + subject.name};
 }
 
 } // namespace

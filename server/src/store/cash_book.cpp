@@ -44,33 +44,33 @@ AssetFields cashFields(std::int64_t accountId, const std::string& currency, Mone
     return AssetFields{accountId, cashName, "-", Money::whole(1), amount, otherItem, currency, "", "", "{}"};
 }
 
-void payFromCash(Session& session, std::int64_t userId, const ValueChange& change, std::int64_t now) {
+void payFromCash(Session& session, std::int64_t userId, const ValueChange& change, Money amount, std::int64_t now) {
     auto& cash = session.prepared<CashOfAccount>();
     cash.accountId = change.accountId;
     cash.userId = userId;
     cash.currency = change.currency;
     const bool held = session.fetchOne(cash.statement);
     const Money have = held ? storedDecimal(cash.num) * storedDecimal(cash.price) : Money();
-    if (change.amount.isPositive() && have < change.amount) {
-        throw Refusal(400, "账户现金不足：需要 " + change.amount.text(2) + " " + change.currency + "，账户现金 " +
-                               have.text(2) + " " + change.currency);
+    if (amount.isPositive() && have < amount) {
+        throw Refusal(400, "账户现金不足：需要 " + amount.text(2) + " " + change.currency + "，账户现金 " + have.text(2) +
+                               " " + change.currency);
     }
     if (!held) {
-        insertAsset(session, userId, cashFields(change.accountId, change.currency, -change.amount), now);
+        insertAsset(session, userId, cashFields(change.accountId, change.currency, -amount), now);
         return;
     }
     auto& set = session.prepared<SetCash>();
-    set.price = (have - change.amount).exact();
+    set.price = (have - amount).exact();
     set.id = cash.id;
     session.change(set.statement);
 }
 
-void recordTransfer(Session& session, std::int64_t userId, const ValueChange& change, std::int64_t now,
-                    std::int64_t quota) {
+void recordTransfer(Session& session, std::int64_t userId, const ValueChange& change, Money amount,
+                    std::int64_t now, std::int64_t quota) {
     TransferFields fields;
     fields.accountId = change.accountId;
-    fields.changeType = change.amount.isPositive() ? transferIn : transferOut;
-    fields.amount = change.amount.isPositive() ? change.amount : -change.amount;
+    fields.changeType = amount.isPositive() ? transferIn : transferOut;
+    fields.amount = amount.isPositive() ? amount : -amount;
     fields.currency = change.currency;
     fields.createTime = isoDate(localDate(now));
     fields.mark = change.mark;
@@ -92,13 +92,17 @@ void balance(Session& session, std::int64_t userId, const AssetFields& subject, 
     if (funding == Funding::cash && isCash(subject)) {
         throw Refusal(400, "现金不能由账户现金支付或转入账户现金");
     }
-    if (funding == Funding::none || change.amount.isZero()) {
+    if (funding == Funding::none) {
+        return;
+    }
+    const Money amount = heldValue(change.num, change.price);
+    if (amount.isZero()) {
         return;
     }
     if (funding == Funding::cash) {
-        payFromCash(session, userId, change, now);
+        payFromCash(session, userId, change, amount, now);
     } else {
-        recordTransfer(session, userId, change, now, transferQuota);
+        recordTransfer(session, userId, change, amount, now, transferQuota);
     }
 }
 

@@ -18,18 +18,20 @@ bool isCash(const AssetFields& fields);
 // three decimals each would otherwise give six, which no typed amount has.
 Money heldValue(Money num, Money price);
 
-// An account's holdings in one currency growing by `amount` (negative: shrinking) because an asset
-// was added, deleted or its quantity changed; `mark` names it on a transfer.
+// An account's holding of an asset growing by `num` units (negative: shrinking) at `price`,
+// because the asset was added, deleted or its quantity changed; `mark` names it on a transfer.
 struct ValueChange {
     std::int64_t accountId = 0;
     std::string currency;
-    Money amount;
+    Money num;
+    Money price;
     std::string mark;
 };
 
 // Within an open transaction: balances `change` as `funding` says, so that recording what the
-// user already owned, or paying for it from the account's cash, makes no profit. `cash` takes the
-// amount from the account's cash in that currency (making the cash asset when money comes back to
+// user already owned, or paying for it from the account's cash, makes no profit. Its amount is
+// only computed then, so that figures too large to compute stay storable with nothing to balance.
+// `cash` takes the amount from the account's cash in that currency (making the cash asset when money comes back to
 // an account without one) and throws Refusal 400 when the cash is short; `transfer` records a
 // transfer in of a growth, or out of a shrinking, dated `now`. `subject` is the asset that
 // changed: cash cannot be paid from cash.

@@ -432,6 +432,8 @@ void JizhangAssetManage::confirmDelete(qint64 assetId, const QString &name) {
 }
 
 void JizhangAssetManage::confirmSave() {
+    if (state_->assets().isEmpty() || !state_->entriesPass())
+        return;
     const JizhangAssetManageState::QuantityChanges changes = state_->quantityChanges();
     if (!changes.raised && !changes.lowered) {
         state_->saveAll();

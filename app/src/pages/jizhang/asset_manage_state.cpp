@@ -33,17 +33,8 @@ QJsonArray idArray(const QList<qint64> &ids) {
     return array;
 }
 
-// What the save sends for one asset: the fields' texts, or the received price of an asset whose
-// price the system updates.
-struct SaveEntry {
-    qint64 id;
-    QString num;
-    QJsonValue price;
-    QString funding;  // what balances a changed quantity; "" for none sent
-};
-
 // The first problem of an entry, in the order the user reads the row.
-std::optional<QString> entryError(const SaveEntry &entry) {
+std::optional<QString> entryError(const JizhangAssetManageState::SaveEntry &entry) {
     if (std::optional<QString> error = validateNum(entry.num))
         return error;
     return validatePrice(zhishu::valueText(entry.price));
@@ -261,9 +252,8 @@ JizhangAssetManageState::QuantityChanges JizhangAssetManageState::quantityChange
     return changes;
 }
 
-QCoro::Task<> JizhangAssetManageState::saveAll(QString raised, QString lowered) {
-    if (saving_ || assets_.isEmpty())
-        co_return;
+QList<JizhangAssetManageState::SaveEntry> JizhangAssetManageState::saveEntries(const QString &raised,
+                                                                              const QString &lowered) {
     QList<SaveEntry> entries;
     for (const QJsonObject &asset : assets_) {
         const EditEntry &edited = entryOf(idOf(asset));
@@ -272,12 +262,24 @@ QCoro::Task<> JizhangAssetManageState::saveAll(QString raised, QString lowered) 
                         userPriced(asset) ? QJsonValue(edited.price) : asset.value(QStringLiteral("price")),
                         change > 0 ? raised : change < 0 ? lowered : QString()});
     }
-    QJsonArray body;
-    for (const SaveEntry &entry : entries) {
+    return entries;
+}
+
+bool JizhangAssetManageState::entriesPass() {
+    for (const SaveEntry &entry : saveEntries({}, {})) {
         if (const std::optional<QString> error = entryError(entry)) {
             showToastForAllPlatform(*error, 2);
-            co_return;
+            return false;
         }
+    }
+    return true;
+}
+
+QCoro::Task<> JizhangAssetManageState::saveAll(QString raised, QString lowered) {
+    if (saving_ || assets_.isEmpty() || !entriesPass())
+        co_return;
+    QJsonArray body;
+    for (const SaveEntry &entry : saveEntries(raised, lowered)) {
         QJsonObject row{{idKey, entry.id}, {QStringLiteral("num"), entry.num}, {QStringLiteral("price"), entry.price}};
         if (!entry.funding.isEmpty())
             row.insert(QStringLiteral("funding"), entry.funding);
