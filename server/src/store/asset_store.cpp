@@ -300,17 +300,22 @@ bool AssetStore::saveEdits(std::int64_t userId, const std::vector<AssetEdit>& ed
         Transaction transaction(session);
         std::vector<std::pair<AssetFields, const AssetEdit*>> changed;
         for (const AssetEdit& edit : edits) {
-            auto stored = storedAsset(session, userId, edit.id);
-            if (!stored) {
-                return false;
+            // Only a balanced edit needs the quantity it replaces.
+            if (edit.funding != Funding::none) {
+                auto stored = storedAsset(session, userId, edit.id);
+                if (!stored) {
+                    return false;
+                }
+                changed.emplace_back(std::move(*stored), &edit);
             }
-            changed.emplace_back(std::move(*stored), &edit);
             auto& save = session.prepared<SaveEdit>();
             save.num = edit.num.exact();
             save.price = edit.price.exact();
             save.id = edit.id;
             save.userId = userId;
-            session.change(save.statement);
+            if (session.change(save.statement) != 1) {
+                return false;
+            }
         }
         // Balanced once every row is written: the cash row itself may be one of the edits, and
         // its typed value must not overwrite what the other rows took from it.
@@ -331,14 +336,23 @@ bool AssetStore::remove(std::int64_t userId, const std::vector<std::int64_t>& as
         Transaction transaction(session);
         std::vector<AssetFields> removed;
         for (const std::int64_t assetId : assetIds) {
-            auto stored = storedAsset(session, userId, assetId);
-            if (!stored) {
-                return false;  // another user's asset keeps its links: nothing is deleted yet
+            // Only a balanced delete needs what the asset was worth.
+            if (funded.funding != Funding::none) {
+                auto stored = storedAsset(session, userId, assetId);
+                if (!stored) {
+                    return false;
+                }
+                removed.push_back(std::move(*stored));
             }
-            removed.push_back(std::move(*stored));
             const long long id = assetId;
+            const long long owner = userId;
+            // Another user's asset keeps its links: the rollback below restores them.
             session.sql() << "DELETE FROM asset_tags WHERE asset_id = :a", soci::use(id);
-            session.sql() << "DELETE FROM assets WHERE id = :a", soci::use(id);
+            soci::statement remove = (session.sql().prepare << "DELETE FROM assets WHERE id = :a AND user_id = :u",
+                                      soci::use(id), soci::use(owner));
+            if (session.change(remove) != 1) {
+                return false;
+            }
         }
         for (const AssetFields& asset : removed) {
             balance(session, userId, asset, valueChange(asset, -asset.num, asset.price, "删除资产："), funded.funding,
