@@ -187,7 +187,11 @@ QWidget *AssetAddForm::otherFields() {
     layout->addWidget(formRow(QStringLiteral("资产价格"), price.box, labelWidth));
     layout->addWidget(horizontalRule(fields));
 
-    currency_ = new CurrecyDropDown(state_->currency(), [this](const QString &code) { state_->setCurrency(code); });
+    // The currency decides which of the account's cash pays: the funding shown may change with it.
+    currency_ = new CurrecyDropDown(state_->currency(), [this](const QString &code) {
+        state_->setCurrency(code);
+        redraw();
+    });
     currency_->setObjectName(QStringLiteral("assetCurrency"));
     layout->addWidget(formRow(QStringLiteral("资产货币"), currency_, labelWidth));
     layout->addWidget(horizontalRule(fields));
