@@ -468,6 +468,7 @@ protected:
             for (const auto& [name, account] : book.accounts) {
                 long long owned = 0;
                 long long owed = 0;
+                (account.cash > 0 ? owned : owed) += account.cash;
                 for (const auto& [assetName, asset] : account.assets) {
                     (asset.price > 0 ? owned : owed) += asset.num * asset.price;
                 }
