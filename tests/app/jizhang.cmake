@@ -20,3 +20,6 @@ target_link_libraries(test_jizhang_asset_manage PRIVATE lanxi_test_services)
 lanxi_app_test(test_jizhang_performance SOURCES ${support} test_zhishu_support.h test_responder.h test_responder.cpp
   demo_login.h)
 target_link_libraries(test_jizhang_performance PRIVATE lanxi_test_services)
+# A new user's bookkeeping journey from the home screen, against the real server and simulator.
+lanxi_app_test(test_journey_cash SOURCES ${support})
+target_link_libraries(test_journey_cash PRIVATE lanxi_test_services)

@@ -86,6 +86,27 @@ private Q_SLOTS:
         QVERIFY((number(b) <=> number(a)) == (0 <=> expected));
     }
 
+    // a × b exactly, as a quantity times a price.
+    void product_data() {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<QString>("product");
+        QTest::newRow("quantity by price") << u"10"_s << u"1500.555"_s << u"15005.55"_s;
+        QTest::newRow("carries through") << u"99.999"_s << u"99.999"_s << u"9999.800001"_s;
+        QTest::newRow("binary would miss") << u"0.1"_s << u"0.3"_s << u"0.03"_s;
+        QTest::newRow("signs") << u"-2.5"_s << u"4"_s << u"-10"_s;
+        QTest::newRow("both negative") << u"-2.5"_s << u"-0.4"_s << u"1"_s;
+        QTest::newRow("zero") << u"0"_s << u"-3"_s << u"0"_s;
+        QTest::newRow("exponent") << u"1e3"_s << u"0.007"_s << u"7"_s;
+    }
+    void product() {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(QString, product);
+        QCOMPARE((number(a) * number(b)).toString(), product);
+        QCOMPARE((number(b) * number(a)).toString(), product);
+    }
+
     // Every pair of one-decimal figures that makes 100 makes exactly 100, and 100 minus one of
     // them is the other: in binary about one pair in eight misses by a hair.
     void oneDecimalPairsMakeExactlyOneHundred() {

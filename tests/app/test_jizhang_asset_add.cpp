@@ -284,6 +284,78 @@ private Q_SLOTS:
         QVERIFY(tagButton(form, u"现金"_s)->property("selected").toBool());
     }
 
+    // "资金来源" follows the account's cash until the user chooses: 账户现金 while the cash in the
+    // asset's currency covers quantity × price, 新转入 otherwise; the choice goes with the add, and
+    // the server refuses to pay more than the cash with its message, storing nothing.
+    void fundingFollowsTheCash() {
+        const json account = api_->post("/jizhang/accounts/add", {{"name", "现金账户"},
+                                                                  {"init_amount", "1000"},
+                                                                  {"init_amount_date", "2024-01-02"},
+                                                                  {"init_currency", "CNY"}});
+        const std::string acc = std::to_string(account.at("data").at("id").get<qint64>());
+        auto *form = new AssetAddForm(QString::fromStdString(acc), [this] { ++added_; }, bench_->window());
+        form->setGeometry(bench_->window()->rect());
+        form->show();
+        QTRY_VERIFY(tagButton(form, u"股票"_s));
+        chooseKindOf(form, u"其他资产"_s);
+        auto *funding = form->findChild<JoinedToggleButtons *>(u"assetFunding"_s);
+        const auto shown = [&] { return funding->selected(); };
+        retype(form, "otherName", u"黄金"_s);
+        struct Case {
+            QString num;
+            QString price;
+            int funding;
+        };
+        // 2 × 500 is the whole cash exactly, 3.333 × 300.1 a hair above it; a debt brings cash in.
+        const Case cases[] = {{u"2"_s, u"500"_s, AssetAddFormState::FromCash},
+                              {u"3.333"_s, u"300.1"_s, AssetAddFormState::NewTransfer},
+                              {u"10"_s, u"-100"_s, AssetAddFormState::FromCash},
+                              {u"abc"_s, u"1"_s, AssetAddFormState::NewTransfer}};
+        for (const Case &c : cases) {
+            retype(form, "assetNum", c.num);
+            retype(form, "otherPrice", c.price);
+            QTRY_COMPARE(shown(), c.funding);
+        }
+        retype(form, "assetNum", u"2"_s);
+        retype(form, "otherPrice", u"500"_s);
+        QTRY_COMPARE(shown(), int(AssetAddFormState::FromCash));
+        QVERIFY(text(form, "assetFundingNote").contains(u"现金中支付"_s));
+        // No US dollars in the account: a dollar asset comes in as a transfer.
+        auto *currency = form->findChild<CurrecyDropDown *>(u"assetCurrency"_s);
+        currency->setCurrentIndex(1);
+        Q_EMIT currency->activated(1);
+        QTRY_COMPARE(shown(), int(AssetAddFormState::NewTransfer));
+        currency->setCurrentIndex(0);
+        Q_EMIT currency->activated(0);
+        QTRY_COMPARE(shown(), int(AssetAddFormState::FromCash));
+
+        // Chosen, 不计入 stays whatever is typed, and says what it does to 总盈亏.
+        QTest::mouseClick(funding->findChildren<QAbstractButton *>().at(AssetAddFormState::NotCounted), Qt::LeftButton);
+        retype(form, "otherPrice", u"5000"_s);
+        QCOMPARE(shown(), int(AssetAddFormState::NotCounted));
+        QVERIFY(text(form, "assetFundingNote").contains(u"总盈亏将包含"_s));
+
+        QTest::mouseClick(funding->findChildren<QAbstractButton *>().at(AssetAddFormState::FromCash), Qt::LeftButton);
+        click(form, "addAsset");
+        QTRY_VERIFY(!bench_->toasts().isEmpty());
+        QVERIFY2(bench_->toasts().last().startsWith(u"账户现金不足"_s), qPrintable(bench_->toasts().last()));
+        QCOMPARE(api_->get("/jizhang/assets/bytag/" + acc + "/0").at("data").size(), std::size_t(1));
+        QCOMPARE(text(form, "otherPrice"), u"5000"_s);
+
+        retype(form, "otherPrice", u"400.5"_s);
+        click(form, "addAsset");
+        QTRY_COMPARE(added_, 1);
+        const json assets = api_->get("/jizhang/assets/bytag/" + acc + "/0").at("data");
+        QCOMPARE(assets.size(), std::size_t(2));
+        QCOMPARE(assets.at(0).at("name"), "现金");
+        QCOMPARE(assets.at(0).at("price"), "199");
+        // After the add the choice is the form's own again, from the cash read afresh: 199 no
+        // longer covers 2 × 500.
+        retype(form, "otherPrice", u"500"_s);
+        retype(form, "assetNum", u"2"_s);
+        QTRY_COMPARE(shown(), int(AssetAddFormState::NewTransfer));
+    }
+
     // A double press on "添加" stores one asset: the button is inert while its request is out.
     void aDoublePressAddsOnce() {
         chooseKind(u"其他资产"_s);

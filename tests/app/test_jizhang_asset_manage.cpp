@@ -676,6 +676,9 @@ private Q_SLOTS:
         edit(field(page, 0, Num), u"321"_s);
         const QPointer<QWidget> edited = page->table();
         QTest::mouseClick(button(page, "saveAll"), Qt::LeftButton);
+        // A changed quantity asks how its money is balanced; 不计入 writes the quantity alone.
+        const bool raised = QString::fromStdString(assets().at(0).at("num").get<std::string>()).toDouble() < 321;
+        answerFunding(raised ? "raisedFunding" : "loweredFunding", u"不计入"_s);
         QTRY_COMPARE(lastToast(), u"保存成功!"_s);
         // The list read back after the save replaces the edited table: a button taken from the
         // edited one would go with it, mid-press on a slow (sanitised) build.
@@ -688,24 +691,32 @@ private Q_SLOTS:
         QTest::mouseClick(remove, Qt::LeftButton);
         QCOMPARE(page->findChild<TapTooltip *>()->text(), u"长按删除资产"_s);
         QCOMPARE(int(assets().size()), count);
+        const std::string firstName = assets().at(0).at("name").get<std::string>();
         longPress(remove);
+        QTRY_VERIFY(bench_->window()->findChild<QWidget *>(u"confirmDialog"_s));
+        QVERIFY(dialogTexts().contains(u"删除资产「%1」?"_s.arg(QString::fromStdString(firstName))));
+        answerFunding("deleteFunding", u"不计入"_s);
         QTRY_COMPARE(int(assets().size()), count - 1);
         QTRY_COMPARE(page->table()->rowCount(), count - 1);
 
         QTest::mouseClick(tick(page, 0), Qt::LeftButton);
         QTest::mouseClick(tick(page, 1), Qt::LeftButton);
         QTest::mouseClick(button(page, "batchDelete"), Qt::LeftButton);
-        auto *dialog = bench_->window()->findChild<QWidget *>(u"confirmDialog"_s);
-        QVERIFY(dialog);
-        QVERIFY(dialog->findChild<QLabel *>());
-        QStringList texts;
-        for (const QLabel *label : dialog->findChildren<QLabel *>())
-            texts << label->text();
-        QCOMPARE(texts, QStringList({u"删除确认"_s, u"是否确认删除?"_s}));
-        QTest::mouseClick(dialog->findChild<QPushButton *>(u"confirmOk"_s), Qt::LeftButton);
+        QTRY_VERIFY(bench_->window()->findChild<QWidget *>(u"confirmDialog"_s));
+        QCOMPARE(dialogTexts(), QStringList({u"删除确认"_s, u"是否确认删除?"_s, u"资金去向"_s}));
+        // 转出: the deleted assets' worth leaves the account as one transfer out each.
+        const auto transfersOut = [&] {
+            const nlohmann::json rows = api.post("/jizhang/transfer/query", {{"account_id", acc}}).at("data");
+            return std::count_if(rows.begin(), rows.end(), [](const nlohmann::json &row) {
+                return row.at("change_type") == 2 && row.at("mark").get<std::string>().starts_with("删除资产：");
+            });
+        };
+        const auto outBefore = transfersOut();
+        answerFunding("deleteFunding", u"转出"_s);
         QTRY_COMPARE(lastToast(), u"删除成功"_s);
         QTRY_VERIFY(!bench_->window()->findChild<QWidget *>(u"confirmDialog"_s));
         QCOMPARE(int(assets().size()), count - 3);
+        QCOMPARE(transfersOut(), outBefore + 2);
         QTRY_COMPARE(page->table()->rowCount(), count - 3);
 
         QTest::mouseClick(button(page, "appBarBack"), Qt::LeftButton);
@@ -778,6 +789,27 @@ private:
         const nlohmann::json tokens = api.loginBySms(services.dataDir(), "13800000001");
         token_storage::setTokenInfo(QJsonDocument::fromJson(QByteArray::fromStdString(tokens.dump())).object());
         Registry::find<HttpService>().init(QString::fromStdString(services.server().baseUrl()) + u"/api"_s);
+    }
+
+    // The open dialog's texts, in order.
+    QStringList dialogTexts() const {
+        QStringList texts;
+        if (auto *dialog = bench_->window()->findChild<QWidget *>(u"confirmDialog"_s))
+            for (const QLabel *label : dialog->findChildren<QLabel *>())
+                texts << label->text();
+        return texts;
+    }
+
+    // Picks `choice` in the open dialog's funding row `row`, then "确定".
+    void answerFunding(const char *row, const QString &choice) {
+        auto *dialog = bench_->window()->findChild<QWidget *>(u"confirmDialog"_s);
+        QVERIFY(dialog);
+        auto *toggle = dialog->findChild<JoinedToggleButtons *>(QString::fromLatin1(row));
+        QVERIFY2(toggle, row);
+        for (QAbstractButton *button : toggle->findChildren<QAbstractButton *>())
+            if (button->text() == choice)
+                QTest::mouseClick(button, Qt::LeftButton);
+        QTest::mouseClick(dialog->findChild<QPushButton *>(u"confirmOk"_s), Qt::LeftButton);
     }
 
     QString lastToast() const {

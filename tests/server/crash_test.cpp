@@ -46,6 +46,7 @@ struct AccountRows {
     long long opening = 0;
     std::map<std::string, AssetRow> assets;                 // by name
     std::multiset<std::pair<int, long long>> transfers;  // change type, amount
+    long long cash = 0;  // the cash the opening amount is, written with the account
 };
 
 // What one writer entered: its accounts (named "wN-…") with what hangs on them, and the children
@@ -63,6 +64,7 @@ struct Book {
                 assets[assetName] = {asset.num, asset.price, asset.tag};
             }
             result["accounts"][name] = {{"opening", account.opening},
+                                        {"cash", account.cash},
                                         {"assets", assets},
                                         {"transfers", json(account.transfers)}};
         }
@@ -256,7 +258,7 @@ private:
                  {"init_amount_date", "2024-01-02"},
                  {"init_currency", "CNY"},
                  {"mark", ""}},
-                [=](Book& book, std::int64_t id) { book.accounts[name] = AccountRows{id, opening, {}, {}}; }};
+                [=](Book& book, std::int64_t id) { book.accounts[name] = AccountRows{id, opening, {}, {}, opening}; }};
     }
 
     Write removeAccount(const AccountRows& account) {
@@ -424,6 +426,10 @@ protected:
         std::map<std::int64_t, AssetRow*> assets;
         for (const auto& row : rowsOf(*database_, "SELECT CAST(id AS TEXT), CAST(account_id AS TEXT), name, num, price"
                                                   " FROM assets WHERE user_id = :u", userId_)) {
+            if (row[2] == "现金") {
+                accounts.at(std::stoll(row[1]))->cash = whole(row[3]) * whole(row[4]);
+                continue;
+            }
             AssetRow& asset = accounts.at(std::stoll(row[1]))->assets[row[2]];
             asset = AssetRow{std::stoll(row[0]), whole(row[3]), whole(row[4]), ""};
             assets[asset.id] = &asset;
@@ -462,6 +468,7 @@ protected:
             for (const auto& [name, account] : book.accounts) {
                 long long owned = 0;
                 long long owed = 0;
+                (account.cash > 0 ? owned : owed) += account.cash;
                 for (const auto& [assetName, asset] : account.assets) {
                     (asset.price > 0 ? owned : owed) += asset.num * asset.price;
                 }

@@ -169,7 +169,7 @@ TEST_P(JizhangAccountsTest, DeletingAnAccountLeavesNothingOfItBehind) {
 }
 
 // The figures of a fixture with two currencies, liabilities and transfers both ways, at
-// USD 7.2 and HKD 0.92 CNY. In CNY:
+// USD 7.2 and HKD 0.92 CNY, on accounts whose openings hold no cash. In CNY:
 //   positive assets: 100 × 12.345 + 0.1 + 0.2 (CNY) = 1234.8
 //                    200 × 350.5 HKD = 70100 HKD = 64492
 //                    10 × 210.123 USD = 2101.23 USD = 15128.856
@@ -186,8 +186,8 @@ TEST_P(JizhangAccountsTest, DeletingAnAccountLeavesNothingOfItBehind) {
 // In HKD ÷ 0.92: total 87886.582…, zfz 56698.152…, jzc 31188.430…, shouyi 5667.886….
 TEST_P(JizhangAccountsTest, ComputesTotalsAndProfitInEachCurrency) {
     fixRates();
-    const std::int64_t cny = addAccount("人民币户", "10000", "CNY");
-    const std::int64_t usd = addAccount("美元户", "1000", "USD");
+    const std::int64_t cny = addAccountWithoutCash("人民币户", "10000", "CNY");
+    const std::int64_t usd = addAccountWithoutCash("美元户", "1000", "USD");
     addSecurity(cny, "1.600028", "AStock", "100", "12.345");
     addSecurity(cny, "116.00700", "HK", "200", "350.5");  // priced in HKD whatever the form says
     addOtherAsset(cny, "房贷", "1", "-50000.5", "CNY");

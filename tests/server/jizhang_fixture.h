@@ -34,6 +34,14 @@ protected:
                                                              {"mark", ""}}));
     }
 
+    // An account as those kept from before an opening amount was the account's cash: the opening
+    // counts as invested, with nothing held for it.
+    std::int64_t addAccountWithoutCash(const std::string& name, const std::string& amount, const std::string& currency) {
+        const std::int64_t account = addAccount(name, amount, currency);
+        executeOutside(server().databaseUrl(), "DELETE FROM assets WHERE account_id = " + std::to_string(account));
+        return account;
+    }
+
     // An other asset (item_type 0): a price the owner types, negative for a debt.
     std::int64_t addOtherAsset(std::int64_t account, const std::string& name, const std::string& num,
                                const std::string& price, const std::string& currency) {

@@ -46,7 +46,7 @@ struct Refused {
 TEST_P(QuotaTest, AddsAndListsPastAQuotaAreRefusedNamingItAndWhatWasKeptAboveItStays) {
     // Three of each where the quotas will be two: accounts, assets and transfers of `full`, and
     // the owner's own tags (a root and two children).
-    const std::int64_t full = addAccount("满", "1", "CNY");
+    const std::int64_t full = addAccount("满", "0", "CNY");  // no opening cash among its assets
     const std::int64_t spare = addAccount("空", "1", "CNY");
     const std::int64_t third = addAccount("三", "1", "CNY");
     std::vector<std::int64_t> assets;

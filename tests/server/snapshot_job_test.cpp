@@ -88,12 +88,12 @@ TEST_P(SnapshotJobTest, SnapshotsHoldNetAssetsAndTheCashRecordedSinceTheLastWeek
     addTransfer(yuan, 1, "200", "CNY");
 
     // Last week's run came before the transfer was recorded: each account's first snapshot holds
-    // its opening alone.
+    // its opening alone, which is also its cash.
     JobResult result = runJob(-7 * 24h);
     EXPECT_TRUE(result.ok()) << result.error;
     EXPECT_EQ(result.items, rowCount("accounts")) << "the demo user's accounts too";
-    EXPECT_EQ(snapshotsOf(yuan), std::vector<std::string>{daysAgo(7) + " 1400.00 1000.00 0.00"});
-    EXPECT_EQ(snapshotsOf(dollar), std::vector<std::string>{daysAgo(7) + " 100.00 100.00 0.00"});
+    EXPECT_EQ(snapshotsOf(yuan), std::vector<std::string>{daysAgo(7) + " 2400.00 1000.00 0.00"});
+    EXPECT_EQ(snapshotsOf(dollar), std::vector<std::string>{daysAgo(7) + " 200.00 100.00 0.00"});
     // 30 recorded in the very second of that run but after it read the transfers: the next
     // snapshot counts it, rather than neither.
     const std::int64_t lastRun = *snapshots_->takenBefore(yuan, daysAgo(0));
@@ -104,8 +104,8 @@ TEST_P(SnapshotJobTest, SnapshotsHoldNetAssetsAndTheCashRecordedSinceTheLastWeek
     addTransfer(hkd, 1, "100", "HKD");
     addTransfer(hkd, 2, "46", "CNY");
     EXPECT_TRUE(runJob().ok());
-    EXPECT_EQ(snapshotsOf(hkd), std::vector<std::string>{daysAgo(0) + " 0.00 600.00 50.00"});
-    EXPECT_EQ(snapshotsOf(yuan).back(), daysAgo(0) + " 1400.00 230.00 0.00");
+    EXPECT_EQ(snapshotsOf(hkd), std::vector<std::string>{daysAgo(0) + " 500.00 600.00 50.00"});
+    EXPECT_EQ(snapshotsOf(yuan).back(), daysAgo(0) + " 2400.00 230.00 0.00");
 
     // Run again today after more was recorded: today's snapshots stay as they are, and what was
     // recorded since goes to next week's.
@@ -114,11 +114,11 @@ TEST_P(SnapshotJobTest, SnapshotsHoldNetAssetsAndTheCashRecordedSinceTheLastWeek
     addTransfer(dollar, 1, "72", "CNY");
     result = runJob();
     EXPECT_TRUE(result.ok()) << result.error;
-    EXPECT_EQ(snapshotsOf(yuan), (std::vector<std::string>{daysAgo(7) + " 1400.00 1000.00 0.00",
-                                                           daysAgo(0) + " 1400.00 230.00 0.00"}));
-    EXPECT_EQ(snapshotsOf(dollar), (std::vector<std::string>{daysAgo(7) + " 100.00 100.00 0.00",
-                                                             daysAgo(0) + " 100.00 0.00 0.00"}));
-    EXPECT_EQ(snapshotsOf(hkd), std::vector<std::string>{daysAgo(0) + " 0.00 600.00 50.00"});
+    EXPECT_EQ(snapshotsOf(yuan), (std::vector<std::string>{daysAgo(7) + " 2400.00 1000.00 0.00",
+                                                           daysAgo(0) + " 2400.00 230.00 0.00"}));
+    EXPECT_EQ(snapshotsOf(dollar), (std::vector<std::string>{daysAgo(7) + " 200.00 100.00 0.00",
+                                                             daysAgo(0) + " 200.00 0.00 0.00"}));
+    EXPECT_EQ(snapshotsOf(hkd), std::vector<std::string>{daysAgo(0) + " 500.00 600.00 50.00"});
 
     // Deleting an account deletes its snapshots and no other's.
     ASSERT_CODE(api().post("/jizhang/accounts/del", nlohmann::json::array({yuan})), 200);
@@ -148,8 +148,8 @@ TEST_P(SnapshotJobTest, AccountsWhoseFiguresAreTooLargeAreSkippedNamedAndTheRunS
     EXPECT_EQ(result.skipped, 11);
     EXPECT_EQ(result.skippedNote, named);
     EXPECT_TRUE(snapshotsOf(huge.front()).empty());
-    EXPECT_EQ(snapshotsOf(plain), std::vector<std::string>{daysAgo(0) + " 0.00 10.00 0.00"});
-    EXPECT_EQ(snapshotsOf(after), std::vector<std::string>{daysAgo(0) + " 0.00 20.00 0.00"});
+    EXPECT_EQ(snapshotsOf(plain), std::vector<std::string>{daysAgo(0) + " 10.00 10.00 0.00"});
+    EXPECT_EQ(snapshotsOf(after), std::vector<std::string>{daysAgo(0) + " 20.00 20.00 0.00"});
     const nlohmann::json detail = api().get("/jizhang/accounts/get/" + std::to_string(huge.back()));
     EXPECT_CODE(detail, 400);
     EXPECT_EQ(detail.at("message"), "账户金额过大，无法计算");
@@ -163,14 +163,14 @@ TEST_P(SnapshotJobTest, ARetryBooksUnderTheFailedRunsDateAndOnlyWhatItLacks) {
     const std::int64_t plain = addAccount("普通", "10", "CNY");
     EXPECT_EQ(runJob(-24h).skipped, 1);
     EXPECT_TRUE(snapshotsOf(huge).empty());
-    EXPECT_EQ(snapshotsOf(plain), std::vector<std::string>{daysAgo(1) + " 0.00 10.00 0.00"});
+    EXPECT_EQ(snapshotsOf(plain), std::vector<std::string>{daysAgo(1) + " 10.00 10.00 0.00"});
 
     ASSERT_CODE(api().post("/jizhang/assets/del/" + std::to_string(huge), nlohmann::json::array({tooLarge})), 200);
     addTransfer(plain, 1, "5", "CNY");
     const JobResult retry = runJob(1s, -24h);
     EXPECT_TRUE(retry.ok()) << retry.error;
-    EXPECT_EQ(snapshotsOf(huge), std::vector<std::string>{daysAgo(1) + " 0.00 1.00 0.00"});
-    EXPECT_EQ(snapshotsOf(plain), std::vector<std::string>{daysAgo(1) + " 0.00 10.00 0.00"});
+    EXPECT_EQ(snapshotsOf(huge), std::vector<std::string>{daysAgo(1) + " 1.00 1.00 0.00"});
+    EXPECT_EQ(snapshotsOf(plain), std::vector<std::string>{daysAgo(1) + " 10.00 10.00 0.00"});
 }
 
 LANXI_ON_BOTH_DATABASES(SnapshotJobTest);

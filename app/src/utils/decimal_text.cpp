@@ -1,5 +1,6 @@
 #include "utils/decimal_text.h"
 
+#include <QList>
 #include <algorithm>
 
 namespace {
@@ -28,6 +29,23 @@ QByteArray subtractDigits(const QByteArray &a, const QByteArray &b) {
         difference[i] = char('0' + digit + 10 * borrow);
     }
     return difference;
+}
+
+// The product of two digit strings, schoolbook fashion.
+QByteArray multiplyDigits(const QByteArray &a, const QByteArray &b) {
+    QList<int> sums(a.size() + b.size(), 0);
+    for (qsizetype i = a.size() - 1; i >= 0; --i) {
+        for (qsizetype j = b.size() - 1; j >= 0; --j)
+            sums[i + j + 1] += (a[i] - '0') * (b[j] - '0');
+    }
+    QByteArray product(sums.size(), '0');
+    int carry = 0;
+    for (qsizetype k = sums.size() - 1; k >= 0; --k) {
+        const int digit = sums[k] + carry;
+        product[k] = char('0' + digit % 10);
+        carry = digit / 10;
+    }
+    return product;
 }
 
 }  // namespace
@@ -140,6 +158,17 @@ DecimalText DecimalText::operator+(const DecimalText &other) const {
 }
 
 DecimalText DecimalText::operator-(const DecimalText &other) const { return *this + -other; }
+
+DecimalText DecimalText::operator*(const DecimalText &other) const {
+    DecimalText product;
+    if (isZero() || other.isZero())
+        return product;
+    product.negative_ = negative_ != other.negative_;
+    product.digits_ = multiplyDigits(digits_, other.digits_);
+    product.exponent_ = exponent_ + other.exponent_;
+    product.normalize();
+    return product;
+}
 
 DecimalText DecimalText::operator-() const {
     DecimalText negated = *this;

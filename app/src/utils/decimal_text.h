@@ -28,6 +28,8 @@ public:
     DecimalText operator+(const DecimalText &other) const;
     DecimalText operator-(const DecimalText &other) const;
     DecimalText operator-() const;
+    // The exact product: a quantity times a price is worth every digit of both.
+    DecimalText operator*(const DecimalText &other) const;
 
     friend bool operator==(const DecimalText &, const DecimalText &) = default;
     friend std::strong_ordering operator<=>(const DecimalText &a, const DecimalText &b);

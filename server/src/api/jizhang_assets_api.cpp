@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -70,6 +71,33 @@ AssetFields assetFields(const JizhangBody& body, std::int64_t accountId) {
     fields.market = market->name;
     fields.currency = market->currency;
     return fields;
+}
+
+// What balances an asset's value as it enters or leaves the account: "cash" (the account's cash),
+// "transfer" (a transfer in or out) or "none". Absent, as from a client that does not offer the
+// choice, it is "none": the change counts as profit or loss.
+Funding funding(const std::string& text) {
+    if (text.empty() || text == "none") {
+        return Funding::none;
+    }
+    if (text == "cash") {
+        return Funding::cash;
+    }
+    if (text == "transfer") {
+        return Funding::transfer;
+    }
+    throw Refusal(400, "字段 funding 只能是 cash、transfer 或 none");
+}
+
+// Runs a write whose balancing sums quantities by prices: each fits, but a product of absurd ones
+// need not.
+template <typename Write>
+auto computed(Write&& write) {
+    try {
+        return write();
+    } catch (const std::overflow_error&) {
+        throw Refusal(400, "资产金额过大，无法计算");
+    }
 }
 
 constexpr auto maxId = static_cast<unsigned long long>(std::numeric_limits<std::int64_t>::max());
@@ -152,6 +180,7 @@ AssetEdit assetEdit(const json& row, std::size_t position, const std::unordered_
         edit.price = asset->fields.itemType == otherItem
                          ? formDecimal(rowText(row, "price"), "资产价格", storedDecimals)
                          : asset->fields.price;
+        edit.funding = funding(rowText(row, "funding"));
     } catch (const Refusal& refusal) {
         throw Refusal(refusal.code(), named + refusal.what());
     }
@@ -184,7 +213,9 @@ Reply JizhangAssetsApi::add(const Request& request) {
     }
     const AssetFields fields = assetFields(body, named.front().id);
     const std::vector<std::int64_t> tagIds = assetTagIds(tags_, callerId(request), body.array("tag_ids"), quotas_);
-    const auto id = assets_.add(callerId(request), fields, clock_.now(), tagIds, quotas_.assetsPerAccount);
+    const Funded funded{funding(body.has("funding") ? body.text("funding") : ""), quotas_.transfersPerAccount};
+    const auto id = computed(
+        [&] { return assets_.add(callerId(request), fields, clock_.now(), tagIds, quotas_.assetsPerAccount, funded); });
     if (!id) {
         throw Refusal(404, "标签不存在");  // deleted since it was checked
     }
@@ -228,7 +259,7 @@ Reply JizhangAssetsApi::saveAll(const Request& request) {
     for (std::size_t i = 0; i < rows.size(); ++i) {
         edits.push_back(assetEdit(rows[i], i + 1, storedById, earlier));
     }
-    if (!assets_.saveEdits(callerId(request), edits)) {
+    if (!computed([&] { return assets_.saveEdits(callerId(request), edits, clock_.now(), quotas_.transfersPerAccount); })) {
         throw Refusal(404, "资产不存在");  // deleted since it was read
     }
     return Reply::ok();
@@ -238,7 +269,9 @@ Reply JizhangAssetsApi::remove(const Request& request) {
     const std::vector<Account> named = callerAccounts(accounts_, request, request.params.at("acc"));
     const std::vector<std::int64_t> ids = idArray(request.body, Quota::assetsPerAccount, quotas_);
     refuseUnheldAssets(ids, assets_.inAccounts(callerId(request), idsOf(named)));
-    if (!assets_.remove(callerId(request), ids)) {
+    const auto sent = request.query.find("funding");
+    const Funded funded{funding(sent == request.query.end() ? "" : sent->second), quotas_.transfersPerAccount};
+    if (!computed([&] { return assets_.remove(callerId(request), ids, clock_.now(), funded); })) {
         throw Refusal(404, "资产不存在");
     }
     return Reply::ok();

@@ -20,7 +20,8 @@ std::int64_t childTagParam(const Request& request, const std::string& name);
 // an account's assets with their tags, all or by tag; the bulk edit and delete; and the price
 // update of their financial assets (the security ids to price, then the prices found).
 // Logged-in users only; every account id passes callerAccounts, and every asset id must be an
-// asset of the accounts named.
+// asset of the accounts named. An add, a row of the bulk edit and a delete (query key) may name
+// a `funding` that balances the value moved in or out ("cash", "transfer", "none").
 class JizhangAssetsApi {
 public:
     JizhangAssetsApi(const AccountStore& accounts, AssetStore& assets, const TagStore& tags, const Clock& clock,

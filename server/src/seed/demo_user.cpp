@@ -273,9 +273,11 @@ void seedDemoUser(Database& database, std::int64_t now) {
     // year ago, so the profit shown is a year's plausible gain rather than the house itself.
     AccountStore accounts(database);
     const std::int64_t yuan =
-        accounts.add(user.id, {"招商银行储蓄", amount("2600000"), monthDay(today, 12, 1), "CNY", "工资卡与家庭理财"}, now);
+        accounts.add(user.id, {"招商银行储蓄", amount("2600000"), monthDay(today, 12, 1), "CNY", "工资卡与家庭理财"}, now,
+                     noQuota, Opening::holdings);
     const std::int64_t dollar =
-        accounts.add(user.id, {"美股账户", amount("20000"), monthDay(today, 12, 1), "USD", "美股长期持有"}, now);
+        accounts.add(user.id, {"美股账户", amount("20000"), monthDay(today, 12, 1), "USD", "美股长期持有"}, now,
+                     noQuota, Opening::holdings);
 
     AssetStore assets(database);
     for (const DemoHolding& holding : yuanHoldings) {

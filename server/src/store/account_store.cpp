@@ -1,5 +1,6 @@
 #include "store/account_store.h"
 
+#include "store/cash_book.h"
 #include "store/database.h"
 #include "store/quota_check.h"
 
@@ -104,7 +105,7 @@ constexpr const char* dependentDeletes[] = {
 } // namespace
 
 std::int64_t AccountStore::add(std::int64_t userId, const AccountFields& fields, std::int64_t now,
-                               std::int64_t quota) {
+                               std::int64_t quota, Opening opening) {
     return database_.run([&](Session& session) {
         Transaction transaction(session);
         checkQuota<sqlAccountsOfUser>(session, Quota::accountsPerUser, quota, userId);
@@ -114,6 +115,9 @@ std::int64_t AccountStore::add(std::int64_t userId, const AccountFields& fields,
         insert.createdAt = now;
         if (!session.fetchWritten(insert.statement)) {
             throw StoreError("inserting an account gave no id");
+        }
+        if (opening == Opening::cash) {
+            openCash(session, userId, insert.id, fields.initCurrency, fields.initAmount, now);
         }
         transaction.commit();
         return static_cast<std::int64_t>(insert.id);

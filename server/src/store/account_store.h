@@ -18,6 +18,10 @@ struct AccountFields {
     std::string mark;
 };
 
+// What an opening amount stands for: cash the user holds, or the worth of the holdings the
+// account is about to be given (the demo's accounts), which must not be counted twice.
+enum class Opening { cash, holdings };
+
 struct Account {
     std::int64_t id = 0;
     AccountFields fields;
@@ -33,10 +37,11 @@ class AccountStore {
 public:
     explicit AccountStore(Database& database) : database_(database) {}
 
-    // The new account's id. Throws quotaReached's Refusal when the user has `quota` accounts
-    // already.
+    // The new account's id. With Opening::cash a non-zero opening amount is its cash, an other
+    // asset "现金" in its currency added in the same transaction. Throws quotaReached's Refusal
+    // when the user has `quota` accounts already.
     std::int64_t add(std::int64_t userId, const AccountFields& fields, std::int64_t now,
-                     std::int64_t quota = noQuota);
+                     std::int64_t quota = noQuota, Opening opening = Opening::cash);
     // False when the user has no such account.
     bool update(std::int64_t userId, std::int64_t accountId, const AccountFields& fields);
     // The user's accounts, oldest first.

@@ -1,5 +1,6 @@
 #include "store/asset_store.h"
 
+#include "store/cash_book.h"
 #include "store/database.h"
 #include "store/quota_check.h"
 
@@ -8,8 +9,6 @@
 #include <algorithm>
 #include <map>
 
-namespace {
-
 Money storedDecimal(const std::string& text) {
     const auto parsed = Money::parse(text);
     if (!parsed) {
@@ -17,6 +16,8 @@ Money storedDecimal(const std::string& text) {
     }
     return *parsed;
 }
+
+namespace {
 
 // Each statement is prepared once per session and bound to the variables beside it.
 
@@ -77,6 +78,19 @@ struct AssetsOfAccount : FieldColumns {
     long long wantedAccount = 0;
     long long userId = 0;
     long long id = 0;
+    soci::statement statement;
+};
+
+// One asset as it stands, read within the transaction that changes it.
+struct AssetById : FieldColumns {
+    explicit AssetById(soci::session& sql)
+        : statement((sql.prepare << "SELECT account_id, name, s_code, num, price, item_type, currency, secid, market,"
+                                    " finance_data FROM assets WHERE id = :i AND user_id = :u",
+                     soci::use(id), soci::use(userId), soci::into(accountId), soci::into(name), soci::into(sCode),
+                     soci::into(num), soci::into(price), soci::into(itemType), soci::into(currency),
+                     soci::into(secid), soci::into(market), soci::into(financeData))) {}
+    long long id = 0;
+    long long userId = 0;
     soci::statement statement;
 };
 
@@ -170,31 +184,54 @@ std::vector<Asset> assetsIn(Session& session, std::int64_t userId, const std::ve
     return assets;
 }
 
+std::optional<AssetFields> storedAsset(Session& session, std::int64_t userId, std::int64_t assetId) {
+    auto& query = session.prepared<AssetById>();
+    query.id = assetId;
+    query.userId = userId;
+    if (!session.fetchOne(query.statement)) {
+        return std::nullopt;
+    }
+    return query.fields();
+}
+
+// A change of `subject`'s holding by `num` units at `price`.
+ValueChange valueChange(const AssetFields& subject, Money num, Money price, const std::string& why) {
+    return ValueChange{subject.accountId, subject.currency, num, price, why + subject.name};
+}
+
 } // namespace
 
+std::int64_t insertAsset(Session& session, std::int64_t userId, const AssetFields& fields, std::int64_t now) {
+    auto& insert = session.prepared<InsertAsset>();
+    insert.set(fields);
+    insert.userId = userId;
+    insert.createdAt = now;
+    if (!session.fetchWritten(insert.statement)) {
+        throw StoreError("inserting an asset gave no id");
+    }
+    return insert.id;
+}
+
 std::optional<std::int64_t> AssetStore::add(std::int64_t userId, const AssetFields& fields, std::int64_t now,
-                                             const std::vector<std::int64_t>& tagIds, std::int64_t quota) {
+                                             const std::vector<std::int64_t>& tagIds, std::int64_t quota,
+                                             Funded funded) {
     return database_.run([&](Session& session) -> std::optional<std::int64_t> {
         Transaction transaction(session);
         checkQuota<sqlAssetsOfAccount>(session, Quota::assetsPerAccount, quota, fields.accountId);
-        auto& insert = session.prepared<InsertAsset>();
-        insert.set(fields);
-        insert.userId = userId;
-        insert.createdAt = now;
-        if (!session.fetchWritten(insert.statement)) {
-            throw StoreError("inserting an asset gave no id");
-        }
+        const std::int64_t id = insertAsset(session, userId, fields, now);
         auto& link = session.prepared<LinkTag>();
         for (const std::int64_t tagId : tagIds) {
-            link.assetId = insert.id;
+            link.assetId = id;
             link.userId = userId;
             link.tagId = tagId;
             if (session.change(link.statement) != 1) {
                 return std::nullopt;
             }
         }
+        balance(session, userId, fields, valueChange(fields, fields.num, fields.price, "新增资产："), funded.funding,
+                now, funded.transferQuota);
         transaction.commit();
-        return static_cast<std::int64_t>(insert.id);
+        return id;
     });
 }
 
@@ -257,11 +294,21 @@ void AssetStore::setPrices(std::int64_t userId, const std::vector<std::int64_t>&
     });
 }
 
-bool AssetStore::saveEdits(std::int64_t userId, const std::vector<AssetEdit>& edits) {
+bool AssetStore::saveEdits(std::int64_t userId, const std::vector<AssetEdit>& edits, std::int64_t now,
+                           std::int64_t transferQuota) {
     return database_.run([&](Session& session) {
         Transaction transaction(session);
-        auto& save = session.prepared<SaveEdit>();
+        std::vector<std::pair<AssetFields, const AssetEdit*>> changed;
         for (const AssetEdit& edit : edits) {
+            // Only a balanced edit needs the quantity it replaces.
+            if (edit.funding != Funding::none) {
+                auto stored = storedAsset(session, userId, edit.id);
+                if (!stored) {
+                    return false;
+                }
+                changed.emplace_back(std::move(*stored), &edit);
+            }
+            auto& save = session.prepared<SaveEdit>();
             save.num = edit.num.exact();
             save.price = edit.price.exact();
             save.id = edit.id;
@@ -270,16 +317,33 @@ bool AssetStore::saveEdits(std::int64_t userId, const std::vector<AssetEdit>& ed
                 return false;
             }
         }
+        // Balanced once every row is written: the cash row itself may be one of the edits, and
+        // its typed value must not overwrite what the other rows took from it.
+        for (const auto& [before, edit] : changed) {
+            const Money price = before.itemType == otherItem ? edit->price : before.price;
+            balance(session, userId, before, valueChange(before, edit->num - before.num, price, "调整数量："),
+                    edit->funding, now, transferQuota);
+        }
         transaction.commit();
         return true;
     });
 }
 
 // Deletes are rare, so their statements are prepared on each use.
-bool AssetStore::remove(std::int64_t userId, const std::vector<std::int64_t>& assetIds) {
+bool AssetStore::remove(std::int64_t userId, const std::vector<std::int64_t>& assetIds, std::int64_t now,
+                        Funded funded) {
     return database_.run([&](Session& session) {
         Transaction transaction(session);
+        std::vector<AssetFields> removed;
         for (const std::int64_t assetId : assetIds) {
+            // Only a balanced delete needs what the asset was worth.
+            if (funded.funding != Funding::none) {
+                auto stored = storedAsset(session, userId, assetId);
+                if (!stored) {
+                    return false;
+                }
+                removed.push_back(std::move(*stored));
+            }
             const long long id = assetId;
             const long long owner = userId;
             // Another user's asset keeps its links: the rollback below restores them.
@@ -289,6 +353,10 @@ bool AssetStore::remove(std::int64_t userId, const std::vector<std::int64_t>& as
             if (session.change(remove) != 1) {
                 return false;
             }
+        }
+        for (const AssetFields& asset : removed) {
+            balance(session, userId, asset, valueChange(asset, -asset.num, asset.price, "删除资产："), funded.funding,
+                    now, funded.transferQuota);
         }
         transaction.commit();
         return true;

@@ -9,6 +9,7 @@
 #include <vector>
 
 class Database;
+class Session;
 
 constexpr int financialItem = 1;
 constexpr int otherItem = 0;
@@ -53,11 +54,23 @@ struct AssetWorth {
     std::string currency;
 };
 
-// The quantity and price typed for one asset in the bulk edit.
+// What balances the money an asset change moves in or out of an account (see cash_book.h):
+// nothing, the account's cash, or a transfer.
+enum class Funding { none, cash, transfer };
+
+// How a change is balanced, with the transfer quota a balancing transfer is counted against.
+struct Funded {
+    Funding funding = Funding::none;
+    std::int64_t transferQuota = noQuota;
+};
+
+// The quantity and price typed for one asset in the bulk edit, and what balances the quantity's
+// change.
 struct AssetEdit {
     std::int64_t id = 0;
     Money num;
     Money price;  // written for other assets only: a financial asset's price is the price update's
+    Funding funding = Funding::none;
 };
 
 // A new price for every financial asset of a security.
@@ -72,12 +85,14 @@ class AssetStore {
 public:
     explicit AssetStore(Database& database) : database_(database) {}
 
-    // Adds the asset with links to these child tags, in one transaction: its new id, or nothing,
-    // with nothing added, when a tag is not a child tag the user may use (it may have been
-    // deleted since the caller checked it). Throws quotaReached's Refusal when the account has
-    // `quota` assets already.
+    // Adds the asset with links to these child tags and its value balanced as `funded` says, in
+    // one transaction: its new id, or nothing, with nothing added, when a tag is not a child tag
+    // the user may use (it may have been deleted since the caller checked it). Throws
+    // quotaReached's Refusal when the account has `quota` assets already, and balance()'s when the
+    // cash is short.
     std::optional<std::int64_t> add(std::int64_t userId, const AssetFields& fields, std::int64_t now,
-                                    const std::vector<std::int64_t>& tagIds = {}, std::int64_t quota = noQuota);
+                                    const std::vector<std::int64_t>& tagIds = {}, std::int64_t quota = noQuota,
+                                    Funded funded = {});
     // The assets of these accounts, by account in the order given, then oldest first.
     std::vector<Asset> inAccounts(std::int64_t userId, const std::vector<std::int64_t>& accountIds) const;
     // The same, each with the tags it carries.
@@ -88,13 +103,21 @@ public:
     // transaction.
     void setPrices(std::int64_t userId, const std::vector<std::int64_t>& accountIds,
                    const std::vector<SecurityPrice>& prices);
-    // Writes every edit in one transaction; false, with nothing written, when any asset is not
-    // the user's (one deleted since the caller checked it).
-    bool saveEdits(std::int64_t userId, const std::vector<AssetEdit>& edits);
-    // Deletes the assets with their tag links in one transaction; false, with nothing deleted,
-    // when any of them is not the user's.
-    bool remove(std::int64_t userId, const std::vector<std::int64_t>& assetIds);
+    // Writes every edit, each quantity's change balanced as the edit says, in one transaction;
+    // false, with nothing written, when any asset is not the user's (one deleted since the caller
+    // checked it). Throws balance()'s Refusal, with nothing written, when cash is short.
+    bool saveEdits(std::int64_t userId, const std::vector<AssetEdit>& edits, std::int64_t now = 0,
+                   std::int64_t transferQuota = noQuota);
+    // Deletes the assets with their tag links, each one's value balanced as `funded` says, in one
+    // transaction; false, with nothing deleted, when any of them is not the user's.
+    bool remove(std::int64_t userId, const std::vector<std::int64_t>& assetIds, std::int64_t now = 0,
+                Funded funded = {});
 
 private:
     Database& database_;
 };
+
+// Within an open transaction: inserts the asset and returns its id.
+std::int64_t insertAsset(Session& session, std::int64_t userId, const AssetFields& fields, std::int64_t now);
+// A quantity or price as the assets table holds it; throws StoreError when it is no decimal.
+Money storedDecimal(const std::string& text);

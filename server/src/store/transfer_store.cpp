@@ -141,20 +141,26 @@ void collect(Session& session, Query& query, std::vector<Transfer>& rows) {
 
 } // namespace
 
+std::int64_t insertTransfer(Session& session, std::int64_t userId, const TransferFields& fields, std::int64_t now,
+                            std::int64_t quota) {
+    checkQuota<sqlTransfersOfAccount>(session, Quota::transfersPerAccount, quota, fields.accountId);
+    auto& insert = session.prepared<InsertTransfer>();
+    insert.set(fields);
+    insert.userId = userId;
+    insert.createdAt = now;
+    if (!session.fetchWritten(insert.statement)) {
+        throw StoreError("inserting a transfer gave no id");
+    }
+    return static_cast<std::int64_t>(insert.id);
+}
+
 std::int64_t TransferStore::add(std::int64_t userId, const TransferFields& fields, std::int64_t now,
                                 std::int64_t quota) {
     return database_.run([&](Session& session) {
         Transaction transaction(session);
-        checkQuota<sqlTransfersOfAccount>(session, Quota::transfersPerAccount, quota, fields.accountId);
-        auto& insert = session.prepared<InsertTransfer>();
-        insert.set(fields);
-        insert.userId = userId;
-        insert.createdAt = now;
-        if (!session.fetchWritten(insert.statement)) {
-            throw StoreError("inserting a transfer gave no id");
-        }
+        const std::int64_t id = insertTransfer(session, userId, fields, now, quota);
         transaction.commit();
-        return static_cast<std::int64_t>(insert.id);
+        return id;
     });
 }
 

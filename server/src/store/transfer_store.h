@@ -8,6 +8,7 @@
 #include <vector>
 
 class Database;
+class Session;
 
 // Cash moved into (changeType 1) or out of (changeType 2) an account; the amount is positive.
 struct TransferFields {
@@ -65,3 +66,7 @@ public:
 private:
     Database& database_;
 };
+
+// Within an open transaction: inserts the transfer and returns its id; throws as TransferStore::add.
+std::int64_t insertTransfer(Session& session, std::int64_t userId, const TransferFields& fields, std::int64_t now,
+                            std::int64_t quota);

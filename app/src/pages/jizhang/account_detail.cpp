@@ -51,13 +51,21 @@ QLabel *label(const QString &text, int pixelSize, bool bold = false, const QStri
     return result;
 }
 
-// A column of the totals row: its label over its figure.
-QWidget *figureColumn(const QString &title, QLabel *figure) {
+const QString profitHelp = QStringLiteral("总盈亏 = 净资产 − (初始金额 + 累计转入 − 累计转出)");
+
+// A column of the totals row: its label, with a help sign beside it when given, over its figure.
+QWidget *figureColumn(const QString &title, QLabel *figure, QWidget *help = nullptr) {
     auto *column = new QWidget;
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    layout->addWidget(label(title, 13), 0, Qt::AlignHCenter);
+    auto *head = new QHBoxLayout;
+    head->setSpacing(0);
+    head->addWidget(label(title, 13));
+    if (help)
+        head->addWidget(help);
+    layout->addLayout(head);
+    layout->setAlignment(head, Qt::AlignHCenter);
     layout->addWidget(figure, 0, Qt::AlignHCenter);
     return column;
 }
@@ -147,7 +155,13 @@ QWidget *JizhangAccountDetail::createSummaryCard() {
     zfz_ = label({}, 14, false, QStringLiteral("zfz"));
     fzl_ = label({}, 14, false, QStringLiteral("fzl"));
     auto *figures = new QHBoxLayout;
-    figures->addWidget(figureColumn(QStringLiteral("总盈亏"), profit_), 1);
+    QToolButton *profitSign = helpSign(QStringLiteral("profitHelp"), content);
+    profitSign->setIconSize(QSize(14, 14));
+    profitSign->setToolTip(profitHelp);
+    connect(profitSign, &QToolButton::clicked, this, [this, profitSign] {
+        tooltip_->showAt(profitHelp, profitSign->mapTo(this, QPoint(profitSign->width() / 2, 0)));
+    });
+    figures->addWidget(figureColumn(QStringLiteral("总盈亏"), profit_, profitSign), 1);
     figures->addWidget(figureColumn(QStringLiteral("总资产"), total_), 1);
     figures->addWidget(figureColumn(QStringLiteral("总负债"), zfz_), 1);
     figures->addWidget(figureColumn(QStringLiteral("负债率"), fzl_), 1);

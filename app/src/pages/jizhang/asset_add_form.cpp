@@ -15,8 +15,10 @@
 #include "pages/jizhang/asset_add_form_state.h"
 #include "pages/jizhang/currency_dropdown.h"
 #include "pages/jizhang/form_parts.h"
+#include "pages/jizhang/funding.h"
 #include "pages/jizhang/tag_choose.h"
 #include "utils/icons.h"
+#include "utils/string_extensions.h"
 #include "utils/text_style.h"
 #include "utils/theme.h"
 #include "widgets/joined_toggle_buttons.h"
@@ -24,6 +26,7 @@
 namespace {
 
 const QColor blueAccent(0x44, 0x8A, 0xFF);
+const QColor noteGrey(0x75, 0x75, 0x75);
 constexpr int labelWidth = 64;
 constexpr int fieldMaxLength = 10;
 constexpr int inset = 20;  // the form's blank border inside the drawer, as the drawer's other contents have
@@ -76,9 +79,14 @@ AssetAddForm::AssetAddForm(QString accountIdText, std::function<void()> onAdded,
     num_ = num.edit;
     numError_ = num.error;
     num_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    connect(num_, &QLineEdit::textEdited, state_, &AssetAddFormState::setNum);
+    connect(num_, &QLineEdit::textEdited, this, [this](const QString &text) {
+        state_->setNum(text);
+        redraw();
+    });
     clearErrorOnceValid(num_, numError_, [](const QString &text) { return validateNum(text).value_or(QString()); });
     column->addWidget(formRow(QStringLiteral("持有数量"), num.box, labelWidth));
+    column->addWidget(horizontalRule(content));
+    column->addWidget(formRow(QStringLiteral("资金来源"), fundingField(), labelWidth));
     column->addWidget(horizontalRule(content));
     column->addSpacing(15);
 
@@ -114,6 +122,7 @@ AssetAddForm::AssetAddForm(QString accountIdText, std::function<void()> onAdded,
 
     connect(state_, &AssetAddFormState::changed, this, &AssetAddForm::redraw);
     connect(state_, &AssetAddFormState::tagsReset, tags_, &TagChoose::resetAll);
+    state_->loadCash();
     connect(state_, &AssetAddFormState::added, this, [this] {
         if (onAdded_)
             onAdded_();
@@ -178,17 +187,42 @@ QWidget *AssetAddForm::otherFields() {
     otherPrice_ = price.edit;
     otherPriceError_ = price.error;
     otherPrice_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    connect(otherPrice_, &QLineEdit::textEdited, state_, &AssetAddFormState::setPrice);
+    connect(otherPrice_, &QLineEdit::textEdited, this, [this](const QString &text) {
+        state_->setPrice(text);
+        redraw();
+    });
     clearErrorOnceValid(otherPrice_, otherPriceError_,
                         [](const QString &text) { return validatePrice(text).value_or(QString()); });
     layout->addWidget(formRow(QStringLiteral("资产价格"), price.box, labelWidth));
     layout->addWidget(horizontalRule(fields));
 
-    currency_ = new CurrecyDropDown(state_->currency(), [this](const QString &code) { state_->setCurrency(code); });
+    // The currency decides which of the account's cash pays: the funding shown may change with it.
+    currency_ = new CurrecyDropDown(state_->currency(), [this](const QString &code) {
+        state_->setCurrency(code);
+        redraw();
+    });
     currency_->setObjectName(QStringLiteral("assetCurrency"));
     layout->addWidget(formRow(QStringLiteral("资产货币"), currency_, labelWidth));
     layout->addWidget(horizontalRule(fields));
     return fields;
+}
+
+// What pays for the asset, with a line that says what the choice does to 总盈亏.
+QWidget *AssetAddForm::fundingField() {
+    auto *box = new QWidget;
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 5, 0, 5);
+    layout->setSpacing(4);
+    funding_ = new JoinedToggleButtons(funding::sources, state_->funding(), 13, box);
+    funding_->setObjectName(QStringLiteral("assetFunding"));
+    connect(funding_, &JoinedToggleButtons::pressed, state_, &AssetAddFormState::setFunding);
+    layout->addWidget(funding_, 0, Qt::AlignLeft);
+    fundingNote_ = new QLabel(box);
+    fundingNote_->setObjectName(QStringLiteral("assetFundingNote"));
+    fundingNote_->setWordWrap(true);
+    setTextStyle(fundingNote_, 11, false, noteGrey);
+    layout->addWidget(fundingNote_);
+    return box;
 }
 
 bool AssetAddForm::eventFilter(QObject *watched, QEvent *event) {
@@ -216,6 +250,12 @@ void AssetAddForm::redraw() {
     sync(otherPrice_, state_->price());
     currency_->setValue(state_->currency());
     sync(num_, state_->num());
+    funding_->setSelected(state_->funding());
+    const QString currency = StringUtils::currencyName(state_->assetCurrency());
+    const QString notes[] = {QStringLiteral("从账户的%1现金中支付，总盈亏不变").arg(currency),
+                             QStringLiteral("记一笔等额的%1转入，总盈亏不变").arg(currency),
+                             QStringLiteral("不记资金变动，总盈亏将包含该资产的价值")};
+    fundingNote_->setText(notes[state_->funding()]);
 }
 
 void AssetAddForm::clearErrors() {

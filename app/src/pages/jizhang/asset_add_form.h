@@ -35,6 +35,7 @@ Q_SIGNALS:
 private:
     QWidget *financeFields();
     QWidget *otherFields();
+    QWidget *fundingField();
     void redraw();
     void clearErrors();
     void add();
@@ -61,5 +62,7 @@ private:
     CurrecyDropDown *currency_ = nullptr;
     QLineEdit *num_ = nullptr;
     QLabel *numError_ = nullptr;
+    JoinedToggleButtons *funding_ = nullptr;
+    QLabel *fundingNote_ = nullptr;
     TagChoose *tags_ = nullptr;
 };

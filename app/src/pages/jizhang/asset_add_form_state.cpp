@@ -3,6 +3,7 @@
 #include <QJsonArray>
 
 #include "pages/jizhang/asset_add_form.h"
+#include "pages/jizhang/funding.h"
 #include "registry.h"
 #include "service/eastmoney_api.h"
 #include "service/http_service.h"
@@ -21,6 +22,22 @@ std::optional<double> numberIn(const QString &text) {
     if (!ok || !std::isfinite(value))
         return std::nullopt;
     return value;
+}
+
+// The currency of the market a security id names (its number before the "."), as the server
+// decides it.
+QString marketCurrency(const QString &secid) {
+    const QString market = secid.section(QLatin1Char('.'), 0, 0);
+    if (market == QLatin1String("116") || market == QLatin1String("128"))
+        return QStringLiteral("HKD");
+    if (market == QLatin1String("105") || market == QLatin1String("106") || market == QLatin1String("107"))
+        return QStringLiteral("USD");
+    return QStringLiteral("CNY");
+}
+
+// A row's figure, sent as a text or a number.
+std::optional<DecimalText> figure(const QJsonValue &value) {
+    return DecimalText::parse(value.isString() ? value.toString() : QString::number(value.toDouble(), 'f', 3));
 }
 
 }  // namespace
@@ -59,8 +76,50 @@ void AssetAddFormState::setCurrency(const QString &code) {
     currency_ = code.isEmpty() ? QStringLiteral("CNY") : code;
 }
 
+void AssetAddFormState::setFunding(int funding) {
+    chosenFunding_ = funding;
+    Q_EMIT changed();
+}
+
+QString AssetAddFormState::assetCurrency() const {
+    return kind_ == Finance ? marketCurrency(picked_.value(QStringLiteral("QuoteID")).toString()) : currency_;
+}
+
+int AssetAddFormState::funding() const {
+    if (chosenFunding_)
+        return *chosenFunding_;
+    const auto num = DecimalText::parse(num_);
+    const auto price = DecimalText::parse(price_);
+    const auto held = cash_.constFind(assetCurrency());
+    if (!num || !price || held == cash_.constEnd())
+        return NewTransfer;
+    return *held >= *num * *price ? FromCash : NewTransfer;
+}
+
+QCoro::Task<> AssetAddFormState::loadCash() {
+    const QString path = QStringLiteral("/jizhang/assets/bytag/%1/0").arg(accountIdText_);
+    const QJsonValue reply =
+        co_await guarded(this, [&] { return Registry::find<HttpService>().get(path); });
+    // The oldest "现金" of each currency is the one the server pays from.
+    QMap<QString, DecimalText> cash;
+    for (const QJsonValue &row : reply.toArray()) {
+        const QJsonObject asset = row.toObject();
+        const QString currency = asset.value(QStringLiteral("currency")).toString();
+        if (asset.value(QStringLiteral("item_type")).toInt() != 0 ||
+            asset.value(QStringLiteral("name")).toString() != cashName || cash.contains(currency))
+            continue;
+        const auto num = figure(asset.value(QStringLiteral("num")));
+        const auto price = figure(asset.value(QStringLiteral("price")));
+        if (num && price)
+            cash.insert(currency, *num * *price);
+    }
+    cash_ = cash;
+    Q_EMIT changed();
+}
+
 void AssetAddFormState::reset() {
     name_.clear();
+    chosenFunding_.reset();
     if (kind_ == Other) {
         price_.clear();
         code_ = QStringLiteral("-");
@@ -115,7 +174,8 @@ QJsonObject AssetAddFormState::creationRecord() const {
             {QStringLiteral("currency"), currency_},
             {QStringLiteral("price"), price_},
             {QStringLiteral("finance_data"), picked_},
-            {QStringLiteral("tag_ids"), tags}};
+            {QStringLiteral("tag_ids"), tags},
+            {QStringLiteral("funding"), funding::keys[funding()]}};
 }
 
 QCoro::Task<> AssetAddFormState::add() {
@@ -133,4 +193,5 @@ QCoro::Task<> AssetAddFormState::add() {
     reset();
     showToastForAllPlatform(QStringLiteral("添加成功!"), 1);
     Q_EMIT added();
+    loadCash();
 }

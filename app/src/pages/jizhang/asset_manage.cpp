@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QJsonArray>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -17,6 +18,7 @@
 #include "navigator.h"
 #include "pages/jizhang/asset_add_form.h"
 #include "pages/jizhang/asset_manage_state.h"
+#include "pages/jizhang/funding.h"
 #include "pages/jizhang/tag_choose.h"
 #include "pages/jizhang/tag_manage.h"
 #include "pages/zhishu_records.h"
@@ -30,6 +32,7 @@
 #include "widgets/confirm_dialog.h"
 #include "widgets/flow_layout.h"
 #include "widgets/frozen_column_table.h"
+#include "widgets/joined_toggle_buttons.h"
 #include "widgets/long_press.h"
 #include "widgets/side_drawer.h"
 #include "widgets/tap_tooltip.h"
@@ -77,6 +80,35 @@ QWidget *cellBox(QWidget *inner, Qt::Alignment alignment = Qt::AlignCenter) {
     layout->setContentsMargins(4, 0, 4, 0);
     layout->addWidget(inner, 0, alignment);
     return box;
+}
+
+// A dialog's content: its question over the funding choices added with fundingChoice.
+QWidget *fundingContent(const QString &question) {
+    auto *content = new QWidget;
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    auto *text = new QLabel(question, content);
+    text->setAlignment(Qt::AlignCenter);
+    layout->addWidget(text);
+    return content;
+}
+
+// A row "资金来源" or "资金去向" of `content`, its first choice chosen.
+JoinedToggleButtons *fundingChoice(QWidget *content, const QString &label, const QStringList &choices,
+                                   const QString &objectName) {
+    auto *row = new QHBoxLayout;
+    row->addWidget(new QLabel(label, content));
+    auto *choice = new JoinedToggleButtons(choices, 0, 13, content);
+    choice->setObjectName(objectName);
+    row->addWidget(choice);
+    row->addStretch();
+    static_cast<QVBoxLayout *>(content->layout())->addLayout(row);
+    return choice;
+}
+
+QString chosenKey(const JoinedToggleButtons *choice) {
+    return choice ? funding::keys.value(choice->selected()) : QString();
 }
 
 }  // namespace
@@ -228,7 +260,8 @@ void JizhangAssetManage::createAssetTable() {
             table->setCellWidget(row, PriceColumn, createField(id, true));
         QToolButton *remove = signButton(QStringLiteral("removeAsset"), icon(IconKind::Remove, 20, red), 20);
         connect(remove, &QToolButton::clicked, this, [this, remove] { showTip(QStringLiteral("长按删除资产"), remove); });
-        onLongPress(remove, [this, id] { state_->removeBiaodi(id); });
+        const QString name = asset.value(QStringLiteral("name")).toString();
+        onLongPress(remove, [this, id, name] { confirmDelete(id, name); });
         table->setCellWidget(row, ActionColumn, cellBox(remove));
     }
     table->setHeadingWidget(TickColumn, createHeaderTickBox());
@@ -342,7 +375,7 @@ QWidget *JizhangAssetManage::createBottomBar() {
     row->setSpacing(8);
     row->addStretch();
     row->addWidget(barButton(QStringLiteral("saveAll"), iconPixmap(IconKind::Save, signSize, theme::text),
-                             QStringLiteral("保存资产数量和价格修改"), [this] { state_->saveAll(); }));
+                             QStringLiteral("保存资产数量和价格修改"), [this] { confirmSave(); }));
     row->addWidget(barButton(QStringLiteral("batchTag"), iconPixmap(IconKind::NewLabel, signSize, theme::primary),
                              QStringLiteral("批量给资产新增标签"), [this] { batchTagging(); }));
     row->addWidget(barButton(QStringLiteral("batchDelete"), iconPixmap(IconKind::RemoveCircle, signSize, red),
@@ -381,8 +414,42 @@ void JizhangAssetManage::confirmBatchDelete() {
     const QList<qint64> ids = state_->getSelectedId();
     if (ids.isEmpty())
         return;
-    ConfirmDialog::open(this, QStringLiteral("删除确认"), QStringLiteral("是否确认删除?"),
-                        [this, ids](ConfirmDialog &dialog) { dialog.closeAfter(state_->removBatcheBiaodi(ids)); });
+    QWidget *content = fundingContent(QStringLiteral("是否确认删除?"));
+    const JoinedToggleButtons *target = fundingChoice(content, QStringLiteral("资金去向"), funding::targets,
+                                                      QStringLiteral("deleteFunding"));
+    ConfirmDialog::open(this, QStringLiteral("删除确认"), content, [this, ids, target](ConfirmDialog &dialog) {
+        dialog.closeAfter(state_->removBatcheBiaodi(ids, chosenKey(target)));
+    });
+}
+
+void JizhangAssetManage::confirmDelete(qint64 assetId, const QString &name) {
+    QWidget *content = fundingContent(QStringLiteral("删除资产「%1」?").arg(name));
+    const JoinedToggleButtons *target = fundingChoice(content, QStringLiteral("资金去向"), funding::targets,
+                                                      QStringLiteral("deleteFunding"));
+    ConfirmDialog::open(this, QStringLiteral("删除确认"), content, [this, assetId, target](ConfirmDialog &dialog) {
+        dialog.closeAfter(state_->removeBiaodi(assetId, chosenKey(target)));
+    });
+}
+
+void JizhangAssetManage::confirmSave() {
+    if (state_->assets().isEmpty() || !state_->entriesPass())
+        return;
+    const JizhangAssetManageState::QuantityChanges changes = state_->quantityChanges();
+    if (!changes.raised && !changes.lowered) {
+        state_->saveAll();
+        return;
+    }
+    QWidget *content = fundingContent(QStringLiteral("持仓数量有变动，资金如何记?"));
+    const JoinedToggleButtons *source =
+        changes.raised ? fundingChoice(content, QStringLiteral("资金来源"), funding::sources, QStringLiteral("raisedFunding"))
+                       : nullptr;
+    const JoinedToggleButtons *target =
+        changes.lowered
+            ? fundingChoice(content, QStringLiteral("资金去向"), funding::targets, QStringLiteral("loweredFunding"))
+            : nullptr;
+    ConfirmDialog::open(this, QStringLiteral("保存修改"), content, [this, source, target](ConfirmDialog &dialog) {
+        dialog.closeAfter(state_->saveAll(chosenKey(source), chosenKey(target)));
+    });
 }
 
 void JizhangAssetManage::openDrawer(const QString &mode) {

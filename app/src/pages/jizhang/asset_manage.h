@@ -57,6 +57,10 @@ private:
     void showChooser();
     void batchTagging();
     void confirmBatchDelete();
+    // A long press on a row's minus: asks where the asset's value goes, then deletes it.
+    void confirmDelete(qint64 assetId, const QString &name);
+    // The bar's save: asks how changed quantities are balanced first, when any changed.
+    void confirmSave();
 
     JizhangAssetManageState *state_;
     TapTooltip *tooltip_;

@@ -8,6 +8,7 @@
 #include "pages/zhishu_records.h"
 #include "registry.h"
 #include "service/http_service.h"
+#include "utils/decimal_text.h"
 #include "utils/guarded.h"
 #include "utils/save_in_flight.h"
 #include "utils/show_toast.h"
@@ -32,19 +33,25 @@ QJsonArray idArray(const QList<qint64> &ids) {
     return array;
 }
 
-// What the save sends for one asset: the fields' texts, or the received price of an asset whose
-// price the system updates.
-struct SaveEntry {
-    qint64 id;
-    QString num;
-    QJsonValue price;
-};
-
 // The first problem of an entry, in the order the user reads the row.
-std::optional<QString> entryError(const SaveEntry &entry) {
+std::optional<QString> entryError(const JizhangAssetManageState::SaveEntry &entry) {
     if (std::optional<QString> error = validateNum(entry.num))
         return error;
     return validatePrice(zhishu::valueText(entry.price));
+}
+
+// How a typed quantity compares with the listed one: < 0 lowered, > 0 raised, 0 the same or unreadable.
+int quantityChange(const QString &typed, const QJsonValue &listed) {
+    const auto now = DecimalText::parse(typed);
+    const auto before = DecimalText::parse(zhishu::valueText(listed));
+    if (!now || !before)
+        return 0;
+    return *now < *before ? -1 : *now > *before ? 1 : 0;
+}
+
+// The delete's query: the funding when one was chosen.
+QVariantMap fundingQuery(const QString &funding) {
+    return funding.isEmpty() ? QVariantMap() : QVariantMap{{QStringLiteral("funding"), funding}};
 }
 
 }  // namespace
@@ -234,22 +241,49 @@ JizhangAssetManageState::EditEntry &JizhangAssetManageState::entryOf(qint64 asse
     return entries_.last();
 }
 
-QCoro::Task<> JizhangAssetManageState::saveAll() {
-    if (saving_ || assets_.isEmpty())
-        co_return;
+JizhangAssetManageState::QuantityChanges JizhangAssetManageState::quantityChanges() const {
+    QuantityChanges changes;
+    for (const QJsonObject &asset : assets_) {
+        const auto edited = std::ranges::find(entries_, idOf(asset), &EditEntry::id);
+        const int change = edited == entries_.end() ? 0 : quantityChange(edited->num, asset.value(QStringLiteral("num")));
+        changes.raised = changes.raised || change > 0;
+        changes.lowered = changes.lowered || change < 0;
+    }
+    return changes;
+}
+
+QList<JizhangAssetManageState::SaveEntry> JizhangAssetManageState::saveEntries(const QString &raised,
+                                                                              const QString &lowered) {
     QList<SaveEntry> entries;
     for (const QJsonObject &asset : assets_) {
         const EditEntry &edited = entryOf(idOf(asset));
+        const int change = quantityChange(edited.num, asset.value(QStringLiteral("num")));
         entries.append({edited.id, edited.num,
-                        userPriced(asset) ? QJsonValue(edited.price) : asset.value(QStringLiteral("price"))});
+                        userPriced(asset) ? QJsonValue(edited.price) : asset.value(QStringLiteral("price")),
+                        change > 0 ? raised : change < 0 ? lowered : QString()});
     }
-    QJsonArray body;
-    for (const SaveEntry &entry : entries) {
+    return entries;
+}
+
+bool JizhangAssetManageState::entriesPass() {
+    for (const SaveEntry &entry : saveEntries({}, {})) {
         if (const std::optional<QString> error = entryError(entry)) {
             showToastForAllPlatform(*error, 2);
-            co_return;
+            return false;
         }
-        body.append(QJsonObject{{idKey, entry.id}, {QStringLiteral("num"), entry.num}, {QStringLiteral("price"), entry.price}});
+    }
+    return true;
+}
+
+QCoro::Task<> JizhangAssetManageState::saveAll(QString raised, QString lowered) {
+    if (saving_ || assets_.isEmpty() || !entriesPass())
+        co_return;
+    QJsonArray body;
+    for (const SaveEntry &entry : saveEntries(raised, lowered)) {
+        QJsonObject row{{idKey, entry.id}, {QStringLiteral("num"), entry.num}, {QStringLiteral("price"), entry.price}};
+        if (!entry.funding.isEmpty())
+            row.insert(QStringLiteral("funding"), entry.funding);
+        body.append(row);
     }
     const SaveInFlight inFlight(this, saving_);
     co_await guarded(this, [&] { return http().post(QStringLiteral("/jizhang/assets/save_all/") + accountId_, body); });
@@ -258,20 +292,21 @@ QCoro::Task<> JizhangAssetManageState::saveAll() {
     markChanged();
 }
 
-QCoro::Task<> JizhangAssetManageState::removeBiaodi(qint64 assetId) {
+QCoro::Task<> JizhangAssetManageState::removeBiaodi(qint64 assetId, QString funding) {
     if (saving_)
         co_return;
     const SaveInFlight inFlight(this, saving_);
     co_await guarded(this, [&] {
-        return http().post(QStringLiteral("/jizhang/assets/del/") + accountId_, QJsonArray{assetId});
+        return http().post(QStringLiteral("/jizhang/assets/del/") + accountId_, QJsonArray{assetId},
+                           fundingQuery(funding));
     });
     resetAssetList();
     markChanged();
 }
 
-QCoro::Task<> JizhangAssetManageState::removBatcheBiaodi(QList<qint64> ids) {
+QCoro::Task<> JizhangAssetManageState::removBatcheBiaodi(QList<qint64> ids, QString funding) {
     co_await guarded(this, [&] {
-        return http().post(QStringLiteral("/jizhang/assets/del/") + accountId_, idArray(ids));
+        return http().post(QStringLiteral("/jizhang/assets/del/") + accountId_, idArray(ids), fundingQuery(funding));
     });
     showToastForAllPlatform(QStringLiteral("删除成功"), 1);
     resetAssetList();

@@ -35,6 +35,15 @@ public:
         QString price;
     };
 
+    // What the save sends for one asset: the fields' texts, or the received price of an asset
+    // whose price the system updates, and what balances a changed quantity ("" for none sent).
+    struct SaveEntry {
+        qint64 id;
+        QString num;
+        QJsonValue price;
+        QString funding;
+    };
+
     explicit JizhangAssetManageState(QString accountId, QObject *parent = nullptr);
 
     // An asset whose price the user enters (item_type 0), not one the price update keeps.
@@ -67,11 +76,23 @@ public:
     [[nodiscard]] int getMaxTagsLen() const;
     [[nodiscard]] EditEntry &entryOf(qint64 assetId);
 
-    // Every listed asset's quantity and price, checked in order; sent only when all pass.
-    QCoro::Task<> saveAll();
-    QCoro::Task<> removeBiaodi(qint64 assetId);
+    // Whether the typed quantities raise or lower any listed asset's: each asks how its money is
+    // balanced.
+    struct QuantityChanges {
+        bool raised = false;
+        bool lowered = false;
+    };
+    [[nodiscard]] QuantityChanges quantityChanges() const;
+    // The save's checks of every listed row, in order: false, with the first problem in a toast,
+    // when one fails.
+    [[nodiscard]] bool entriesPass();
+    // Every listed asset's quantity and price, checked in order; sent only when all pass. A raised
+    // quantity is balanced by `raised`, a lowered one by `lowered` (funding keys; "" sends none).
+    QCoro::Task<> saveAll(QString raised = {}, QString lowered = {});
+    // The deletes: each asset's value goes where `funding` says ("" sends nothing).
+    QCoro::Task<> removeBiaodi(qint64 assetId, QString funding = {});
     // The ticked assets, once confirmed in the dialog that follows the request.
-    QCoro::Task<> removBatcheBiaodi(QList<qint64> ids);
+    QCoro::Task<> removBatcheBiaodi(QList<qint64> ids, QString funding = {});
     QCoro::Task<> removeTag(qint64 assetId, qint64 tagId);
     // Drawer mode and chosen tags for tagging the ticked assets; false with nothing ticked.
     bool prepareBatchTagging();
@@ -99,6 +120,7 @@ Q_SIGNALS:
 
 private:
     QList<Tag> tagsOf(const QJsonValue &reply, qint64 parentId = 0);
+    QList<SaveEntry> saveEntries(const QString &raised, const QString &lowered);
     void markChanged() { changed_ = true; }
 
     QString accountId_;
