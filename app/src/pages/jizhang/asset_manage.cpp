@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QJsonArray>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -28,6 +29,7 @@
 #include "utils/text_style.h"
 #include "utils/theme.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/context_menu.h"
 #include "widgets/flow_layout.h"
 #include "widgets/frozen_column_table.h"
 #include "widgets/long_press.h"
@@ -82,13 +84,16 @@ QWidget *cellBox(QWidget *inner, Qt::Alignment alignment = Qt::AlignCenter) {
 }  // namespace
 
 JizhangAssetManage::JizhangAssetManage(const QString &accountId, QWidget *parent)
-    : QWidget(parent), state_(new JizhangAssetManageState(accountId, this)) {
+    : QWidget(parent), state_(new JizhangAssetManageState(accountId, this)), tooltip_(new TapTooltip(this)) {
+    // A click beside the table still leaves the keyboard here, for Delete.
+    setFocusPolicy(Qt::ClickFocus);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
     QToolButton *back = signButton(QStringLiteral("appBarBack"), icon(IconKind::Back, 22, theme::text), 22);
-    connect(back, &QToolButton::clicked, this, [this] { Registry::find<Navigator>().back(state_->changed()); });
+    connect(back, &QToolButton::clicked, this,
+            [this] { unlessUnsaved([this] { Registry::find<Navigator>().back(state_->changed()); }); });
     QToolButton *tagManage = signButton(QStringLiteral("tagManage"), icon(IconKind::Label, 22, theme::primary), 22);
     connect(tagManage, &QToolButton::clicked, this,
             [this] { openDrawer(JizhangAssetManageState::tagManageDrawer); });
@@ -105,7 +110,6 @@ JizhangAssetManage::JizhangAssetManage(const QString &accountId, QWidget *parent
     add_->setCursor(Qt::PointingHandCursor);
     add_->setStyleSheet(QStringLiteral("QToolButton { background: #2196F3; border: none; border-radius: 28px; }"));
     connect(add_, &QToolButton::clicked, this, [this] { openDrawer(JizhangAssetManageState::addDrawer); });
-    tooltip_ = new TapTooltip(this);
 
     connect(state_, &JizhangAssetManageState::rootTagsChanged, this, &JizhangAssetManage::redrawRoots);
     connect(state_, &JizhangAssetManageState::childTagsChanged, this, &JizhangAssetManage::redrawChildren);
@@ -227,8 +231,10 @@ void JizhangAssetManage::createAssetTable() {
         if (JizhangAssetManageState::userPriced(asset))
             table->setCellWidget(row, PriceColumn, createField(id, true));
         QToolButton *remove = signButton(QStringLiteral("removeAsset"), icon(IconKind::Remove, 20, red), 20);
-        connect(remove, &QToolButton::clicked, this, [this, remove] { showTip(QStringLiteral("长按删除资产"), remove); });
-        onLongPress(remove, [this, id] { state_->removeBiaodi(id); });
+        tooltip_->explain(remove, QStringLiteral("长按删除资产"));
+        const QString name = asset.value(QStringLiteral("name")).toString();
+        onLongPress(remove, [this, id, name] { confirmDelete(id, name); });
+        ContextMenu::of(remove).add(QStringLiteral("删除"), [this, id, name] { confirmDelete(id, name); });
         table->setCellWidget(row, ActionColumn, cellBox(remove));
     }
     table->setHeadingWidget(TickColumn, createHeaderTickBox());
@@ -260,7 +266,7 @@ QWidget *JizhangAssetManage::createPriceHeading() {
     label->setStyleSheet(QStringLiteral("font-weight: bold; color: #616161;"));
     row->addWidget(label);
     QToolButton *help = signButton(QStringLiteral("priceHelp"), icon(IconKind::Tips, 16, theme::tips), 16);
-    connect(help, &QToolButton::clicked, this, [this, help] { showTip(QStringLiteral("金融资产自动更新价格"), help); });
+    tooltip_->explain(help, QStringLiteral("金融资产自动更新价格"));
     row->addWidget(help);
     row->addStretch();
     return heading;
@@ -327,8 +333,10 @@ QWidget *JizhangAssetManage::createTagChips(qint64 assetId, const QJsonArray &ta
         chip->setCursor(Qt::PointingHandCursor);
         chip->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid #D5D5D5; border-radius: 3px; color: #2196F3;"
                                            " font-size: 12px; padding: 1px 4px; spacing: 5px; background: white; }"));
-        connect(chip, &QToolButton::clicked, this, [this, chip] { showTip(QStringLiteral("长按移除"), chip); });
-        onLongPress(chip, [this, assetId, tagId] { state_->removeTag(assetId, tagId); });
+        tooltip_->explain(chip, QStringLiteral("长按移除"));
+        const auto remove = [this, assetId, tagId] { state_->removeTag(assetId, tagId); };
+        onLongPress(chip, remove);
+        ContextMenu::of(chip).add(QStringLiteral("移除"), remove);
         flow->addWidget(chip);
     }
     return cell;
@@ -349,12 +357,14 @@ QWidget *JizhangAssetManage::createBottomBar() {
                              QStringLiteral("批量删除资产"), [this] { confirmBatchDelete(); }));
     row->addWidget(barButton(QStringLiteral("refresh"), iconPixmap(IconKind::Refresh, signSize, theme::text),
                              QStringLiteral("刷新"), [this] {
-                                 state_->refreshAll();
-                                 showToastForAllPlatform(QStringLiteral("刷新成功"), 1);
+                                 unlessUnsaved([this] {
+                                     state_->refreshAll();
+                                     showToastForAllPlatform(QStringLiteral("刷新成功"), 1);
+                                 });
                              }));
     row->addSpacing(30);
     QToolButton *help = signButton(QStringLiteral("barHelp"), icon(IconKind::Tips, 18, theme::tips), 18);
-    connect(help, &QToolButton::clicked, this, [this, help] { showTip(QStringLiteral("长按图标获取操作提示"), help); });
+    tooltip_->explain(help, QStringLiteral("长按图标获取操作提示"));
     row->addWidget(help);
     row->addStretch();
     return bar;
@@ -364,12 +374,8 @@ QToolButton *JizhangAssetManage::barButton(const QString &objectName, const QPix
                                            std::function<void()> action) {
     QToolButton *button = signButton(objectName, QIcon(sign), signSize);
     connect(button, &QToolButton::clicked, this, std::move(action));
-    onLongPress(button, [this, button, tooltip] { showTip(tooltip, button); });
+    tooltip_->explain(button, tooltip, TapTooltip::Trigger::LongPress);
     return button;
-}
-
-void JizhangAssetManage::showTip(const QString &text, const QWidget *anchor) {
-    tooltip_->showAt(text, anchor->mapTo(this, QPoint(anchor->width() / 2, 0)));
 }
 
 void JizhangAssetManage::batchTagging() {
@@ -381,8 +387,37 @@ void JizhangAssetManage::confirmBatchDelete() {
     const QList<qint64> ids = state_->getSelectedId();
     if (ids.isEmpty())
         return;
-    ConfirmDialog::open(this, QStringLiteral("删除确认"), QStringLiteral("是否确认删除?"),
-                        [this, ids](ConfirmDialog &dialog) { dialog.closeAfter(state_->removBatcheBiaodi(ids)); });
+    QStringList names;
+    for (const QJsonObject &asset : state_->assets())
+        if (ids.contains(asset.value(QStringLiteral("id")).toVariant().toLongLong()))
+            names.append(asset.value(QStringLiteral("name")).toString());
+    ConfirmDialog::confirmDelete(this, deletedNames(QStringLiteral("资产"), names), [this, ids](ConfirmDialog &dialog) {
+        dialog.closeAfter(state_->removBatcheBiaodi(ids));
+    });
+}
+
+void JizhangAssetManage::confirmDelete(qint64 id, const QString &name) {
+    ConfirmDialog::confirmDelete(this, deletedNames(QStringLiteral("资产"), {name}),
+                                 [this, id](ConfirmDialog &dialog) { dialog.closeAfter(state_->removeBiaodi(id)); });
+}
+
+void JizhangAssetManage::unlessUnsaved(const std::function<void()> &discard) {
+    if (!state_->hasUnsavedEdits()) {
+        discard();
+        return;
+    }
+    ConfirmDialog::open(this, QStringLiteral("提示"), QStringLiteral("有未保存的修改，是否放弃?"),
+                        [discard](ConfirmDialog &dialog) {
+                            dialog.dismiss();
+                            discard();
+                        });
+}
+
+void JizhangAssetManage::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Delete)
+        confirmBatchDelete();
+    else
+        QWidget::keyPressEvent(event);
 }
 
 void JizhangAssetManage::openDrawer(const QString &mode) {

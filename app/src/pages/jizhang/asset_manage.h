@@ -36,6 +36,8 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Delete asks to delete the ticked assets.
+    void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -52,12 +54,14 @@ private:
     QWidget *createBottomBar();
     QToolButton *barButton(const QString &objectName, const QPixmap &sign, const QString &tooltip,
                            std::function<void()> action);
-    void showTip(const QString &text, const QWidget *anchor);
     void openDrawer(const QString &mode);
     QWidget *createTagDrawer();
     void showChooser();
     void batchTagging();
     void confirmBatchDelete();
+    void confirmDelete(qint64 id, const QString &name);
+    // Runs `discard` at once, or once the user agrees to drop the quantity and price edits.
+    void unlessUnsaved(const std::function<void()> &discard);
 
     JizhangAssetManageState *state_;
     TapTooltip *tooltip_;

@@ -215,7 +215,7 @@ QList<qint64> JizhangAssetManageState::getSelectedId() const {
         if (asset.value(selectedKey).toBool())
             ids.append(idOf(asset));
     if (ids.isEmpty())
-        showToastForAllPlatform(QStringLiteral("请至少选择一条资产"), 1);
+        showErrorToast(QStringLiteral("请至少选择一条资产"), 1);
     return ids;
 }
 
@@ -234,6 +234,15 @@ JizhangAssetManageState::EditEntry &JizhangAssetManageState::entryOf(qint64 asse
     return entries_.last();
 }
 
+bool JizhangAssetManageState::hasUnsavedEdits() const {
+    return std::ranges::any_of(assets_, [this](const QJsonObject &asset) {
+        const auto entry = std::ranges::find(entries_, idOf(asset), &EditEntry::id);
+        return entry != entries_.end() &&
+               (entry->num != shownNumber(asset.value(QStringLiteral("num"))) ||
+                (userPriced(asset) && entry->price != shownNumber(asset.value(QStringLiteral("price")))));
+    });
+}
+
 QCoro::Task<> JizhangAssetManageState::saveAll() {
     if (saving_ || assets_.isEmpty())
         co_return;
@@ -246,7 +255,7 @@ QCoro::Task<> JizhangAssetManageState::saveAll() {
     QJsonArray body;
     for (const SaveEntry &entry : entries) {
         if (const std::optional<QString> error = entryError(entry)) {
-            showToastForAllPlatform(*error, 2);
+            showErrorToast(*error, 2);
             co_return;
         }
         body.append(QJsonObject{{idKey, entry.id}, {QStringLiteral("num"), entry.num}, {QStringLiteral("price"), entry.price}});
@@ -318,7 +327,7 @@ QCoro::Task<> JizhangAssetManageState::batchAddTags(QList<qint64> chosen) {
     if (saving_)
         co_return;
     if (chosen.isEmpty()) {
-        showToastForAllPlatform(QStringLiteral("请至少选择一个标签"), 1);
+        showErrorToast(QStringLiteral("请至少选择一个标签"), 1);
         co_return;
     }
     const QList<qint64> assets = getSelectedId();

@@ -66,6 +66,8 @@ public:
     // The most tags one asset carries, at least 1: the tag column's width in chips.
     [[nodiscard]] int getMaxTagsLen() const;
     [[nodiscard]] EditEntry &entryOf(qint64 assetId);
+    // Whether a listed asset's quantity or price field holds other than its stored value.
+    [[nodiscard]] bool hasUnsavedEdits() const;
 
     // Every listed asset's quantity and price, checked in order; sent only when all pass.
     QCoro::Task<> saveAll();
