@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -67,7 +68,8 @@ QStringList rightClickMenu(QWidget *target, const QString &choice) {
     QContextMenuEvent click(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
     QApplication::sendEvent(target, &click);
     QMenu *menu = nullptr;
-    QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) != nullptr; });
+    [[maybe_unused]] const bool opened =
+        QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) != nullptr; });
     if (!menu)
         return {};
     QStringList entries;
@@ -90,4 +92,11 @@ QStringList confirmTexts(const QWidget *window) {
             for (const QLabel *label : dialog->findChildren<QLabel *>())
                 texts << label->text();
     return texts;
+}
+
+void answerConfirm(const QWidget *window, bool confirm) {
+    for (const ConfirmDialog *dialog : window->findChildren<ConfirmDialog *>())
+        if (dialog->isVisible())
+            QTest::mouseClick(dialog->findChild<QPushButton *>(confirm ? QStringLiteral("confirmOk") : QStringLiteral("confirmCancel")),
+                              Qt::LeftButton);
 }

@@ -25,6 +25,9 @@ void saveScreenshot(QWidget *widget, const QString &name);
 QStringList rightClickMenu(QWidget *target, const QString &choice = {});
 // The title and text of the confirmation shown over `window`; empty when none shows.
 QStringList confirmTexts(const QWidget *window);
+// Presses "确定" (or "取消") of the confirmation shown over `window`; one closed a moment ago may
+// still be there, hidden.
+void answerConfirm(const QWidget *window, bool confirm);
 
 // Registers a market-data transport, in place of the app's, that sends the requests of all four
 // market hosts to `origin` ("http://127.0.0.1:PORT"): a simulator or a test responder.

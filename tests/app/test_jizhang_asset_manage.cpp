@@ -210,7 +210,7 @@ private Q_SLOTS:
 
     // The cells: chips widen the tag column by 100 each and the table with it; a price field only
     // for an asset priced by hand; "--" without tags; stored numbers without trailing zeros, which
-    // every reload writes back over unsaved edits.
+    // a reload the user agreed to writes back over unsaved edits.
     void tableCells() {
         QJsonArray assets = twoAssets(u"3.140"_s);
         assets.append(asset(13, u"车位"_s, 0, u"2.500"_s, u"80000"_s,
@@ -245,6 +245,7 @@ private Q_SLOTS:
         edit(field(page, 2, Num), u"7"_s);
         QCOMPARE(page->state().entryOf(13).num, u"7"_s);
         QTest::mouseClick(button(page, "refresh"), Qt::LeftButton);
+        answerConfirm(bench_->window(), true);  // the edit is given up
         QCOMPARE(bench_->toasts(), QStringList{u"刷新成功"_s});
         QTRY_COMPARE(backend_->requestsTo(allAssetsPath).size(), 2);
         QTRY_COMPARE(field(page, 2, Num)->text(), u"2.5"_s);
@@ -693,19 +694,17 @@ private Q_SLOTS:
         longPress(remove);
         QCOMPARE(confirmTexts(bench_->window()), QStringList({u"删除确认"_s, u"删除资产「%1」?"_s.arg(first)}));
         QCOMPARE(int(assets().size()), count);
-        auto *dialog = bench_->window()->findChild<QWidget *>(u"confirmDialog"_s);
-        QTest::mouseClick(dialog->findChild<QPushButton *>(u"confirmOk"_s), Qt::LeftButton);
+        answerConfirm(bench_->window(), true);
         QTRY_COMPARE(int(assets().size()), count - 1);
         QTRY_COMPARE(page->table()->rowCount(), count - 1);
-        QTRY_VERIFY(confirmTexts(bench_->window()).isEmpty());
+        QTRY_VERIFY(!bench_->window()->findChild<QWidget *>(u"confirmDialog"_s));
 
         QTest::mouseClick(tick(page, 0), Qt::LeftButton);
         QTest::mouseClick(tick(page, 1), Qt::LeftButton);
         QTest::mouseClick(button(page, "batchDelete"), Qt::LeftButton);
         QCOMPARE(confirmTexts(bench_->window()),
                  QStringList({u"删除确认"_s, u"删除资产「%1」「%2」?"_s.arg(names(page)[0], names(page)[1])}));
-        dialog = bench_->window()->findChild<QWidget *>(u"confirmDialog"_s);
-        QTest::mouseClick(dialog->findChild<QPushButton *>(u"confirmOk"_s), Qt::LeftButton);
+        answerConfirm(bench_->window(), true);
         QTRY_COMPARE(lastToast(), u"删除成功"_s);
         QTRY_VERIFY(!bench_->window()->findChild<QWidget *>(u"confirmDialog"_s));
         QCOMPARE(int(assets().size()), count - 3);
@@ -780,7 +779,7 @@ private Q_SLOTS:
         QToolButton *remove = cell(page, 1, Action)->findChild<QToolButton *>(u"removeAsset"_s);
         QCOMPARE(rightClickMenu(remove, u"删除"_s), QStringList{u"删除"_s});
         QTRY_COMPARE(confirmTexts(bench_->window()), QStringList({u"删除确认"_s, u"删除资产「沪深300ETF」?"_s}));
-        QTest::mouseClick(bench_->window()->findChild<QPushButton *>(u"confirmCancel"_s), Qt::LeftButton);
+        answerConfirm(bench_->window(), false);
         QTRY_VERIFY(confirmTexts(bench_->window()).isEmpty());
 
         QTest::mouseClick(tick(page, 0), Qt::LeftButton);
@@ -789,7 +788,7 @@ private Q_SLOTS:
         QCOMPARE(confirmTexts(bench_->window()),
                  QStringList({u"删除确认"_s, u"删除资产「自住房产」「沪深300ETF」?"_s}));
         QVERIFY(backend_->requestsTo(deletePath).isEmpty());
-        QTest::mouseClick(bench_->window()->findChild<QPushButton *>(u"confirmOk"_s), Qt::LeftButton);
+        answerConfirm(bench_->window(), true);
         QTRY_COMPARE(backend_->requestsTo(deletePath).size(), 1);
         QCOMPARE(QJsonDocument::fromJson(backend_->requestsTo(deletePath).first().body).array(), QJsonArray({11, 12}));
         // Delete in a quantity field deletes a character, no more.
@@ -822,7 +821,7 @@ private Q_SLOTS:
         edit(changed, u"3"_s);
         leave();
         QCOMPARE(confirmTexts(bench_->window()), QStringList({u"提示"_s, u"有未保存的修改，是否放弃?"_s}));
-        QTest::mouseClick(bench_->window()->findChild<QPushButton *>(u"confirmCancel"_s), Qt::LeftButton);
+        answerConfirm(bench_->window(), false);
         QTRY_VERIFY(confirmTexts(bench_->window()).isEmpty());
         QCOMPARE(changed->text(), u"3"_s);
         QCOMPARE(backend_->requestsTo(allAssetsPath).size(), 1);
@@ -843,7 +842,7 @@ private Q_SLOTS:
         }
         edit(changed, u"7"_s);
         leave();
-        QTest::mouseClick(bench_->window()->findChild<QPushButton *>(u"confirmOk"_s), Qt::LeftButton);
+        answerConfirm(bench_->window(), true);
         if (leaving == u"refresh"_s)
             QTRY_COMPARE(field(page, 0, Num)->text(), u"1"_s);
         else

@@ -180,14 +180,14 @@ private Q_SLOTS:
             entry->findChild<QLabel *>(u"recordTitle"_s)->text().simplified());
         QCOMPARE(rightClickMenu(entry, u"删除"_s), QStringList{u"删除"_s});
         QTRY_COMPARE(confirmTexts(bench_->window()), QStringList({u"删除确认"_s, named}));
-        QTest::mouseClick(bench_->window()->findChild<QPushButton *>(u"confirmCancel"_s), Qt::LeftButton);
+        answerConfirm(bench_->window(), false);
         QTRY_VERIFY(confirmTexts(bench_->window()).isEmpty());
         QTest::mousePress(entry, Qt::LeftButton);
         QTest::qWait(QGuiApplication::styleHints()->mousePressAndHoldInterval() + 200);
         QTest::mouseRelease(entry, Qt::LeftButton);
         QCOMPARE(confirmTexts(bench_->window()), QStringList({u"删除确认"_s, named}));
         QVERIFY(requestsTo(*responder_, deletePath).isEmpty());
-        QTest::mouseClick(bench_->window()->findChild<QPushButton *>(u"confirmOk"_s), Qt::LeftButton);
+        answerConfirm(bench_->window(), true);
         QTRY_COMPARE(requestsTo(*responder_, deletePath).size(), 1);
         QCOMPARE(QJsonDocument::fromJson(requestsTo(*responder_, deletePath).first().body).array(), QJsonArray{38});
         QTRY_COMPARE(listed(panel).size(), 20);

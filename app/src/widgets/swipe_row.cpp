@@ -89,11 +89,10 @@ void SwipeRow::setOffset(int offset) {
 }
 
 bool SwipeRow::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType() && isOpen()) {
-        auto *widget = static_cast<QWidget *>(watched);
-        if (widget != this && !isAncestorOf(widget))
-            close();
-    }
+    // By where it lands: a press on the row also passes its ancestors on its way up.
+    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType() && isOpen() &&
+        !rect().contains(mapFromGlobal(static_cast<QMouseEvent *>(event)->globalPosition()).toPoint()))
+        close();
     return QWidget::eventFilter(watched, event);
 }
 
