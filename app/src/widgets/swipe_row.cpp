@@ -89,10 +89,13 @@ void SwipeRow::setOffset(int offset) {
 }
 
 bool SwipeRow::eventFilter(QObject *watched, QEvent *event) {
-    // By where it lands: a press on the row also passes its ancestors on its way up.
-    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType() && isOpen() &&
-        !rect().contains(mapFromGlobal(static_cast<QMouseEvent *>(event)->globalPosition()).toPoint()))
-        close();
+    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType() && isOpen()) {
+        auto *widget = static_cast<QWidget *>(watched);
+        // A press on the row passes its ancestors too, on its way up: judged by where it lands.
+        const QPoint at = mapFromGlobal(static_cast<QMouseEvent *>(event)->globalPosition()).toPoint();
+        if (widget != this && !isAncestorOf(widget) && !rect().contains(at))
+            close();
+    }
     return QWidget::eventFilter(watched, event);
 }
 
