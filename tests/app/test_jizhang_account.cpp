@@ -195,7 +195,7 @@ private Q_SLOTS:
         QCOMPARE(taps.count(), 1);
         dragSideways(content, QPoint(380, 40), -150);
         QVERIFY(row->isOpen());
-        QTest::mouseClick(content, Qt::LeftButton, {}, QPoint(100, 40));
+        QTest::mouseClick(content, Qt::LeftButton, {}, QPoint(300, 40));  // the part still in view
         QVERIFY(!row->isOpen());
         QCOMPARE(taps.count(), 1);
         // Dragged back to the right it closes.

@@ -354,35 +354,25 @@ private Q_SLOTS:
     }
 
     // Right-click offers a swiped row's actions; each runs as its button would, the row closed.
-    // An open row closes when the user presses anywhere else.
     void swipeRowOffersItsActionsByRightClick() {
-        auto *list = new QWidget(app_);
-        auto *layout = new QVBoxLayout(list);
         QStringList ran;
-        auto *content = new QLabel("招商银行储蓄");
-        content->setAutoFillBackground(true);
-        auto *row = new SwipeRow(content,
-                                 {{"修改", {}, Qt::green, [&] { ran << "修改"; }, "edit"},
-                                  {{}, {}, Qt::red, [&] { ran << "删除"; }, "delete", "删除"}},
-                                 0.4);
-        auto *other = new QLabel("别处");
-        layout->addWidget(row);
-        layout->addWidget(other);
-        list->setGeometry(0, 0, 400, 200);
-        list->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
-
+        SwipeRow *row = swipeRowBesideAnother(ran);
         row->open();
-        QCOMPARE(rightClickMenu(content, "删除"), QStringList({"修改", "删除"}));
+        QCOMPARE(rightClickMenu(row->findChild<QLabel *>(), "删除"), QStringList({"修改", "删除"}));
         QTRY_COMPARE(ran, QStringList{"删除"});
         QVERIFY(!row->isOpen());
+    }
 
+    // An open row closes when the user presses anywhere else; presses on the row stay its own.
+    void aSwipedRowClosesOnAPressElsewhere() {
+        QStringList ran;
+        SwipeRow *row = swipeRowBesideAnother(ran);
         row->open();
-        QTest::mouseClick(other, Qt::LeftButton);
+        QTest::mouseClick(app_->findChild<QLabel *>("beside"), Qt::LeftButton);
         QVERIFY(!row->isOpen());
         row->open();
         QTest::mouseClick(row->findChild<QToolButton *>("edit"), Qt::LeftButton);
-        QCOMPARE(ran, QStringList({"删除", "修改"}));
+        QCOMPARE(ran, QStringList{"修改"});
     }
 
     void backKeysGoBack_data() {
@@ -435,9 +425,8 @@ private Q_SLOTS:
         QCOMPARE(app_->navigator().depth(), 1);
     }
 
-    // Enter confirms: in a confirmation unless "取消" has the focus, and in a field of a form;
-    // a multi-line field keeps Enter for its new lines.
-    void enterConfirms() {
+    // Enter confirms a confirmation, unless "取消" has the focus.
+    void enterConfirmsAConfirmation() {
         QApplication::setActiveWindow(window_.get());
         int actions = 0;
         QPointer<ConfirmDialog> dialog = ConfirmDialog::open(app_, "删除确认", "删除?", [&](ConfirmDialog &) { ++actions; });
@@ -448,7 +437,10 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
         QTRY_VERIFY(dialog.isNull());
         QCOMPARE(actions, 1);
+    }
 
+    // Enter in a field of a form presses its button; a multi-line field keeps Enter for its lines.
+    void enterConfirmsAForm() {
         auto *form = new QWidget(app_);
         auto *layout = new QVBoxLayout(form);
         auto *line = new QLineEdit;
@@ -486,6 +478,25 @@ private Q_SLOTS:
     }
 
 private:
+    // A row of two actions ("修改", and "删除" shown by its sign only) above a label "beside".
+    SwipeRow *swipeRowBesideAnother(QStringList &ran) {
+        auto *list = new QWidget(app_);
+        auto *layout = new QVBoxLayout(list);
+        auto *content = new QLabel("招商银行储蓄");
+        content->setAutoFillBackground(true);
+        auto *row = new SwipeRow(content,
+                                 {{"修改", {}, Qt::green, [&ran] { ran << "修改"; }, "edit"},
+                                  {{}, {}, Qt::red, [&ran] { ran << "删除"; }, "delete", "删除"}},
+                                 0.4);
+        auto *beside = new QLabel("别处");
+        beside->setObjectName("beside");
+        layout->addWidget(row);
+        layout->addWidget(beside);
+        list->setGeometry(0, 0, 400, 200);
+        list->show();
+        return row;
+    }
+
     void clickInDialog(const char *button) {
         for (auto *dialog : app_->findChildren<DateRangeDialog *>())
             if (!dialog->isHidden())
