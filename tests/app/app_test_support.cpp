@@ -1,9 +1,15 @@
 #include "app_test_support.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QtTest>
 #include <qcoro/qcorotask.h>
 
 #include "navigator.h"
@@ -11,6 +17,7 @@
 #include "repository/local_stores.h"
 #include "repository/userinfo_storage.h"
 #include "service/out_netword_http_service.h"
+#include "widgets/confirm_dialog.h"
 
 TestStores::TestStores() {
     Registry::clear();
@@ -53,4 +60,43 @@ void registerMarketService(const QString &origin) {
     service->init();
     service->setOrigins({origin, origin, origin, origin});
     Registry::put(std::move(service));
+}
+
+QStringList rightClickMenu(QWidget *target, const QString &choice) {
+    // What the window system makes of a right-click.
+    const QPoint at = target->rect().center();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+    QApplication::sendEvent(target, &click);
+    QMenu *menu = nullptr;
+    [[maybe_unused]] const bool opened =
+        QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) != nullptr; });
+    if (!menu)
+        return {};
+    QStringList entries;
+    QAction *chosen = nullptr;
+    for (QAction *action : menu->actions()) {
+        entries << action->text();
+        if (action->text() == choice)
+            chosen = action;
+    }
+    menu->close();
+    if (chosen)
+        chosen->trigger();
+    return entries;
+}
+
+QStringList confirmTexts(const QWidget *window) {
+    QStringList texts;
+    for (const ConfirmDialog *dialog : window->findChildren<ConfirmDialog *>())
+        if (dialog->isVisible())
+            for (const QLabel *label : dialog->findChildren<QLabel *>())
+                texts << label->text();
+    return texts;
+}
+
+void answerConfirm(const QWidget *window, bool confirm) {
+    for (const ConfirmDialog *dialog : window->findChildren<ConfirmDialog *>())
+        if (dialog->isVisible())
+            QTest::mouseClick(dialog->findChild<QPushButton *>(confirm ? QStringLiteral("confirmOk") : QStringLiteral("confirmCancel")),
+                              Qt::LeftButton);
 }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <exception>
 #include <optional>
@@ -18,6 +19,15 @@ class Navigator;
 // With LANXI_SCREENSHOT_DIR set, saves a picture of `widget` there as NAME.png, so a person can
 // look at what the tests drove.
 void saveScreenshot(QWidget *widget, const QString &name);
+
+// Right-clicks `target` (sends the menu request a right-click makes), waits for its menu and
+// triggers the entry `choice`, if any; gives the menu's entries, empty when no menu opened.
+QStringList rightClickMenu(QWidget *target, const QString &choice = {});
+// The title and text of the confirmation shown over `window`; empty when none shows.
+QStringList confirmTexts(const QWidget *window);
+// Presses "确定" (or "取消") of the confirmation shown over `window`; one closed a moment ago may
+// still be there, hidden.
+void answerConfirm(const QWidget *window, bool confirm);
 
 // Registers a market-data transport, in place of the app's, that sends the requests of all four
 // market hosts to `origin` ("http://127.0.0.1:PORT"): a simulator or a test responder.

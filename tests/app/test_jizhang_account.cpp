@@ -195,7 +195,7 @@ private Q_SLOTS:
         QCOMPARE(taps.count(), 1);
         dragSideways(content, QPoint(380, 40), -150);
         QVERIFY(row->isOpen());
-        QTest::mouseClick(content, Qt::LeftButton, {}, QPoint(100, 40));
+        QTest::mouseClick(content, Qt::LeftButton, {}, QPoint(300, 40));  // the part still in view
         QVERIFY(!row->isOpen());
         QCOMPARE(taps.count(), 1);
         // Dragged back to the right it closes.
@@ -494,8 +494,8 @@ private Q_SLOTS:
         }
     }
 
-    // 删除 asks first; 确定 sends the one id in an array, reloads and closes the dialog. A failed
-    // delete keeps the dialog.
+    // 删除, swiped or from the right-click menu, asks first, naming the account; 确定 sends the one
+    // id in an array, reloads and closes the dialog. A failed delete keeps the dialog.
     void deleteSendsTheIdInAnArray() {
         responder_->replyEnvelopeFor(listPath, envelope(QJsonArray{account(3, u"招商银行"_s), account(12, u"富途证券"_s)}));
         responder_->replyEnvelopeFor(delPath, R"({"code":500,"message":"服务繁忙"})");
@@ -511,7 +511,7 @@ private Q_SLOTS:
         QStringList texts;
         for (auto *label : dialog->findChildren<QLabel *>())
             texts << label->text();
-        QCOMPARE(texts, QStringList({u"删除确认"_s, u"相关资产数据不可恢复，是否确认删除?"_s}));
+        QCOMPARE(texts, QStringList({u"删除确认"_s, u"删除账户「富途证券」及其全部资产和记录?"_s}));
         QTest::mouseClick(dialog->findChild<QPushButton *>(u"confirmOk"_s), Qt::LeftButton);
         QTRY_COMPARE(bench_->toasts(), QStringList{u"服务繁忙"_s});
         QVERIFY(dialog->isVisible());
@@ -520,8 +520,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!bench_->window()->findChild<ConfirmDialog *>());
 
         responder_->replyEnvelopeFor(delPath, envelope(QJsonValue()));
-        askToDelete();
-        dialog = bench_->window()->findChild<ConfirmDialog *>();
+        QCOMPARE(rightClickMenu(rowsOf(page)[1], u"删除"_s), QStringList({u"修改"_s, u"删除"_s}));
+        QTRY_VERIFY((dialog = bench_->window()->findChild<ConfirmDialog *>()));
         responder_->replyEnvelopeFor(listPath, envelope(QJsonArray{account(3, u"招商银行"_s)}));
         QTest::mouseClick(dialog->findChild<QPushButton *>(u"confirmOk"_s), Qt::LeftButton);
         QTRY_VERIFY(!bench_->window()->findChild<ConfirmDialog *>());

@@ -210,7 +210,7 @@ private Q_SLOTS:
 
     // The cells: chips widen the tag column by 100 each and the table with it; a price field only
     // for an asset priced by hand; "--" without tags; stored numbers without trailing zeros, which
-    // every reload writes back over unsaved edits.
+    // a reload the user agreed to writes back over unsaved edits.
     void tableCells() {
         QJsonArray assets = twoAssets(u"3.140"_s);
         assets.append(asset(13, u"车位"_s, 0, u"2.500"_s, u"80000"_s,
@@ -245,6 +245,7 @@ private Q_SLOTS:
         edit(field(page, 2, Num), u"7"_s);
         QCOMPARE(page->state().entryOf(13).num, u"7"_s);
         QTest::mouseClick(button(page, "refresh"), Qt::LeftButton);
+        answerConfirm(bench_->window(), true);  // the edit is given up
         QCOMPARE(bench_->toasts(), QStringList{u"刷新成功"_s});
         QTRY_COMPARE(backend_->requestsTo(allAssetsPath).size(), 2);
         QTRY_COMPARE(field(page, 2, Num)->text(), u"2.5"_s);
@@ -286,6 +287,7 @@ private Q_SLOTS:
         auto *tooltip = page->findChild<TapTooltip *>();
         QVERIFY(tooltip->isVisible());
         QCOMPARE(tooltip->text(), u"批量删除资产"_s);
+        QCOMPARE(button(page, "batchDelete")->toolTip(), u"批量删除资产"_s);  // the same on hover
         QVERIFY(bench_->toasts().isEmpty());
 
         QTest::mouseClick(button(page, "batchTag"), Qt::LeftButton);
@@ -694,16 +696,18 @@ private Q_SLOTS:
         const std::string firstName = assets().at(0).at("name").get<std::string>();
         longPress(remove);
         QTRY_VERIFY(bench_->window()->findChild<QWidget *>(u"confirmDialog"_s));
-        QVERIFY(dialogTexts().contains(u"删除资产「%1」?"_s.arg(QString::fromStdString(firstName))));
+        QVERIFY(confirmTexts(bench_->window()).contains(u"删除资产「%1」?"_s.arg(QString::fromStdString(firstName))));
         answerFunding("deleteFunding", u"不计入"_s);
         QTRY_COMPARE(int(assets().size()), count - 1);
         QTRY_COMPARE(page->table()->rowCount(), count - 1);
+        QTRY_VERIFY(!bench_->window()->findChild<QWidget *>(u"confirmDialog"_s));
 
         QTest::mouseClick(tick(page, 0), Qt::LeftButton);
         QTest::mouseClick(tick(page, 1), Qt::LeftButton);
         QTest::mouseClick(button(page, "batchDelete"), Qt::LeftButton);
         QTRY_VERIFY(bench_->window()->findChild<QWidget *>(u"confirmDialog"_s));
-        QCOMPARE(dialogTexts(), QStringList({u"删除确认"_s, u"是否确认删除?"_s, u"资金去向"_s}));
+        QCOMPARE(confirmTexts(bench_->window()), QStringList({u"删除确认"_s, u"删除资产「%1」「%2」?"_s.arg(names(page)[0], names(page)[1]),
+                                             u"资金去向"_s}));
         // 转出: the deleted assets' worth leaves the account as one transfer out each.
         const auto transfersOut = [&] {
             const nlohmann::json rows = api.post("/jizhang/transfer/query", {{"account_id", acc}}).at("data");
@@ -777,6 +781,87 @@ private Q_SLOTS:
         QTRY_COMPARE(results, QList<QVariant>{true});
     }
 
+    // Each way to delete asks first and names what goes: the row's right-click menu, and Delete
+    // with rows ticked. Cancelled, nothing is sent.
+    void deletingAsksAndNamesWhatGoes() {
+        const QByteArray deletePath = "/api/jizhang/assets/del/5";
+        backend_->replyEnvelopeFor(allAssetsPath, envelope(twoAssets()));
+        backend_->replyEnvelopeFor(deletePath, envelope(QJsonValue()));
+        auto *page = open();
+        QTRY_COMPARE(page->table()->rowCount(), 2);
+        QToolButton *remove = cell(page, 1, Action)->findChild<QToolButton *>(u"removeAsset"_s);
+        QCOMPARE(rightClickMenu(remove, u"删除"_s), QStringList{u"删除"_s});
+        QTRY_COMPARE(confirmTexts(bench_->window()), QStringList({u"删除确认"_s, u"删除资产「沪深300ETF」?"_s, u"资金去向"_s}));
+        answerConfirm(bench_->window(), false);
+        QTRY_VERIFY(confirmTexts(bench_->window()).isEmpty());
+
+        QTest::mouseClick(tick(page, 0), Qt::LeftButton);
+        QTest::mouseClick(tick(page, 1), Qt::LeftButton);
+        QTest::keyClick(tick(page, 1), Qt::Key_Delete);
+        QCOMPARE(confirmTexts(bench_->window()),
+                 QStringList({u"删除确认"_s, u"删除资产「自住房产」「沪深300ETF」?"_s, u"资金去向"_s}));
+        QVERIFY(backend_->requestsTo(deletePath).isEmpty());
+        answerConfirm(bench_->window(), true);
+        QTRY_COMPARE(backend_->requestsTo(deletePath).size(), 1);
+        QCOMPARE(QJsonDocument::fromJson(backend_->requestsTo(deletePath).first().body).array(), QJsonArray({11, 12}));
+        // Delete in a quantity field deletes a character, no more.
+        QTRY_VERIFY(confirmTexts(bench_->window()).isEmpty());
+        QTest::keyClick(field(page, 0, Num), Qt::Key_Delete);
+        QVERIFY(confirmTexts(bench_->window()).isEmpty());
+    }
+
+    void unsavedEditsAskBeforeGoing_data() {
+        QTest::addColumn<QString>("leaving");
+        QTest::addColumn<QString>("edited");
+        QTest::newRow("back, quantity edited") << u"appBarBack"_s << u"num"_s;
+        QTest::newRow("back, price edited") << u"appBarBack"_s << u"price"_s;
+        QTest::newRow("refresh, quantity edited") << u"refresh"_s << u"num"_s;
+    }
+
+    // Leaving or refreshing with an edited quantity or price asks first: "取消" keeps the edit,
+    // "确定" drops it and goes on. An edit typed back to the stored value asks nothing.
+    void unsavedEditsAskBeforeGoing() {
+        QFETCH(QString, leaving);
+        QFETCH(QString, edited);
+        backend_->replyEnvelopeFor(allAssetsPath, envelope(twoAssets()));
+        QList<QVariant> results;
+        bench_->navigator().toNamed(route, {{u"account_id"_s, u"5"_s}}, [&](const QVariant &r) { results << r; });
+        auto *page = qobject_cast<JizhangAssetManage *>(bench_->navigator().topPage());
+        QTRY_COMPARE(page->table()->rowCount(), 2);
+        const auto leave = [&] { QTest::mouseClick(button(page, leaving.toLatin1().constData()), Qt::LeftButton); };
+        QLineEdit *changed = field(page, 0, edited == u"num"_s ? Num : Price);
+        const QString stored = changed->text();
+        edit(changed, u"3"_s);
+        leave();
+        QCOMPARE(confirmTexts(bench_->window()), QStringList({u"提示"_s, u"有未保存的修改，是否放弃?"_s}));
+        answerConfirm(bench_->window(), false);
+        QTRY_VERIFY(confirmTexts(bench_->window()).isEmpty());
+        QCOMPARE(changed->text(), u"3"_s);
+        QCOMPARE(backend_->requestsTo(allAssetsPath).size(), 1);
+        QCOMPARE(bench_->navigator().topPage(), page);
+
+        edit(changed, stored);
+        leave();
+        QVERIFY(confirmTexts(bench_->window()).isEmpty());
+        if (leaving == u"refresh"_s) {
+            QTRY_COMPARE(backend_->requestsTo(allAssetsPath).size(), 2);
+            QTRY_VERIFY(field(page, 0, Num) != changed);
+            changed = field(page, 0, Num);
+        } else {
+            QTRY_COMPARE(results.size(), 1);
+            page = open();
+            QTRY_COMPARE(page->table()->rowCount(), 2);
+            changed = field(page, 0, edited == u"num"_s ? Num : Price);
+        }
+        edit(changed, u"7"_s);
+        leave();
+        answerConfirm(bench_->window(), true);
+        if (leaving == u"refresh"_s)
+            QTRY_COMPARE(field(page, 0, Num)->text(), u"1"_s);
+        else
+            QTRY_COMPARE(bench_->navigator().depth(), 1);
+    }
+
 private:
     JizhangAssetManage *open(const QString &accountId = u"5"_s) {
         bench_->navigator().toNamed(route, {{u"account_id"_s, accountId}});
@@ -792,14 +877,6 @@ private:
     }
 
     // The open dialog's texts, in order.
-    QStringList dialogTexts() const {
-        QStringList texts;
-        if (auto *dialog = bench_->window()->findChild<QWidget *>(u"confirmDialog"_s))
-            for (const QLabel *label : dialog->findChildren<QLabel *>())
-                texts << label->text();
-        return texts;
-    }
-
     // Picks `choice` in the open dialog's funding row `row`, then "确定".
     void answerFunding(const char *row, const QString &choice) {
         auto *dialog = bench_->window()->findChild<QWidget *>(u"confirmDialog"_s);

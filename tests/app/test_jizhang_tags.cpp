@@ -202,7 +202,12 @@ private Q_SLOTS:
         QTest::mouseClick(dialog->findChild<QPushButton *>(u"confirmCancel"_s), Qt::LeftButton);
         QTRY_VERIFY(!openDialog(bench_->window()));
 
+        // Deleting asks first, naming the tag, whether from the right-click menu or the swiped row.
         SwipeRow *renamed = rowsNamed<SwipeRow>(panel, "editableTag", u"新名"_s).first();
+        QCOMPARE(rightClickMenu(renamed, u"删除"_s), QStringList({u"修改"_s, u"删除"_s}));
+        QTRY_COMPARE(confirmTexts(bench_->window()), QStringList({u"删除确认"_s, u"删除标签「新名」?"_s}));
+        QTest::mouseClick(openDialog(bench_->window())->findChild<QPushButton *>(u"confirmCancel"_s), Qt::LeftButton);
+        QTRY_VERIFY(!openDialog(bench_->window()));
         renamed->open();
         QTest::mouseClick(renamed->findChild<QToolButton *>(u"deleteTag"_s), Qt::LeftButton);
         QVERIFY(dialog = openDialog(bench_->window()));

@@ -163,7 +163,8 @@ private Q_SLOTS:
         QCOMPARE(listed(panel).size(), 4);
     }
 
-    // A long press deletes at once and the list restarts from its first page.
+    // A long press or the right-click menu asks first, naming the record; once confirmed the
+    // record goes and the list restarts from its first page.
     void deleteReloadsTheFirstPage() {
         responder_->replyEnvelopeFor(queryPath, page(records(60, 20), true));
         auto *panel = new ZichanAccountTrasfer(u"3"_s);
@@ -175,8 +176,18 @@ private Q_SLOTS:
 
         responder_->replyEnvelopeFor(queryPath, page(records(60, 20), true));
         QWidget *entry = panel->findChildren<QWidget *>(u"transferRecord"_s).at(22);  // id 38
+        const QString named = u"删除转账记录「2024-06-01 转入 %1」?"_s.arg(
+            entry->findChild<QLabel *>(u"recordTitle"_s)->text().simplified());
+        QCOMPARE(rightClickMenu(entry, u"删除"_s), QStringList{u"删除"_s});
+        QTRY_COMPARE(confirmTexts(bench_->window()), QStringList({u"删除确认"_s, named}));
+        answerConfirm(bench_->window(), false);
+        QTRY_VERIFY(confirmTexts(bench_->window()).isEmpty());
         QTest::mousePress(entry, Qt::LeftButton);
         QTest::qWait(QGuiApplication::styleHints()->mousePressAndHoldInterval() + 200);
+        QTest::mouseRelease(entry, Qt::LeftButton);
+        QCOMPARE(confirmTexts(bench_->window()), QStringList({u"删除确认"_s, named}));
+        QVERIFY(requestsTo(*responder_, deletePath).isEmpty());
+        answerConfirm(bench_->window(), true);
         QTRY_COMPARE(requestsTo(*responder_, deletePath).size(), 1);
         QCOMPARE(QJsonDocument::fromJson(requestsTo(*responder_, deletePath).first().body).array(), QJsonArray{38});
         QTRY_COMPARE(listed(panel).size(), 20);

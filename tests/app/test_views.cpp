@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QToolButton>
@@ -27,8 +29,12 @@
 #include "utils/show_toast.h"
 #include "utils/utils.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/date_picker_dialog.h"
 #include "widgets/date_range_dialog.h"
+#include "widgets/enter_confirms.h"
 #include "widgets/joined_toggle_buttons.h"
+#include "widgets/side_drawer.h"
+#include "widgets/swipe_row.h"
 #include "widgets/toast.h"
 
 // Opens test-only addresses without a browser.
@@ -71,7 +77,7 @@ private Q_SLOTS:
         showToastForAllPlatform("第一条", 0.3);
         showToastForAllPlatform("第二条", 0.6);
         QCOMPARE(toast.currentText(), QString("第一条"));
-        QTRY_COMPARE_WITH_TIMEOUT(events.size(), 4, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(events.size(), 4, 10000);  // each stays long enough to be read
 
         QStringList order;
         for (const auto &event : events)
@@ -313,7 +319,184 @@ private Q_SLOTS:
         QCOMPARE(picked->end, QDate(2020, 5, 1));
     }
 
+    // A toast stays until its text can be read, however short a time its caller asked for; an
+    // error has a sign and a colour of its own.
+    void toastsStayToBeReadAndErrorsLookLikeErrors() {
+        Toast &toast = Registry::find<Toast>();
+        showToastForAllPlatform("已保存", 2);
+        QCOMPARE(toast.shownSeconds(), 2.0);  // a short text keeps the time asked for
+        const QImage info = window_->findChild<QWidget *>("toast")->grab().toImage();
+        QCOMPARE(toast.currentKind(), Toast::Kind::Info);
+
+        const QString sentence("网络异常，请稍后再试。您的修改尚未保存，请检查网络后重新提交");
+        showErrorToast(sentence, 1);
+        QTRY_COMPARE(toast.currentText(), sentence);
+        QCOMPARE(toast.currentKind(), Toast::Kind::Error);
+        QCOMPARE(toast.currentSeconds(), 1.0);
+        QVERIFY2(toast.shownSeconds() >= 6, qPrintable(QString::number(toast.shownSeconds())));
+        QVERIFY(toast.shownSeconds() <= 10);
+        // Reddish where the info toast is blue, in its sign and its text.
+        const QImage error = window_->findChild<QWidget *>("toast")->grab().toImage();
+        const auto count = [](const QImage &image, auto test) {
+            int n = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    n += test(image.pixelColor(x, y)) ? 1 : 0;
+            return n;
+        };
+        const auto red = [](QColor c) { return c.red() > 150 && c.blue() < 100 && c.green() < 100; };
+        const auto blue = [](QColor c) { return c.blue() > 180 && c.red() < 120; };
+        QVERIFY(count(info, blue) > 20);
+        QCOMPARE(count(info, red), 0);
+        QVERIFY(count(error, red) > 20);
+        QCOMPARE(count(error, blue), 0);
+        saveScreenshot(window_.get(), "toast_error");
+    }
+
+    // Right-click offers a swiped row's actions; each runs as its button would, the row closed.
+    void swipeRowOffersItsActionsByRightClick() {
+        QStringList ran;
+        SwipeRow *row = swipeRowBesideAnother(ran);
+        row->open();
+        QCOMPARE(rightClickMenu(row->findChild<QLabel *>(), "删除"), QStringList({"修改", "删除"}));
+        QTRY_COMPARE(ran, QStringList{"删除"});
+        QVERIFY(!row->isOpen());
+    }
+
+    // An open row closes when the user presses anywhere else; presses on the row stay its own.
+    void aSwipedRowClosesOnAPressElsewhere() {
+        QStringList ran;
+        SwipeRow *row = swipeRowBesideAnother(ran);
+        row->open();
+        QTest::mouseClick(app_->findChild<QLabel *>("beside"), Qt::LeftButton);
+        QVERIFY(!row->isOpen());
+        row->open();
+        QTest::mouseClick(row->findChild<QToolButton *>("edit"), Qt::LeftButton);
+        QCOMPARE(ran, QStringList{"修改"});
+    }
+
+    void backKeysGoBack_data() {
+        QTest::addColumn<QString>("gesture");
+        QTest::newRow("Esc") << "esc";
+        QTest::newRow("Alt+Left") << "alt-left";
+        QTest::newRow("mouse back button") << "mouse";
+    }
+
+    // Esc, Alt+Left and the mouse's back button do what the back arrow does, from anywhere in the
+    // window: an open side drawer closes first; a confirmation over the window keeps its keys.
+    void backKeysGoBack() {
+        QFETCH(QString, gesture);
+        QApplication::setActiveWindow(window_.get());
+        const auto press = [&](QWidget *target) {
+            if (gesture == "esc")
+                QTest::keyClick(target, Qt::Key_Escape);
+            else if (gesture == "alt-left")
+                QTest::keyClick(target, Qt::Key_Left, Qt::AltModifier);
+            else
+                QTest::mouseClick(target, Qt::BackButton);
+        };
+        auto *page = new QWidget;
+        auto *layout = new QVBoxLayout(page);
+        layout->addWidget(createAppbar("详情"));
+        auto *field = new QLineEdit(page);
+        layout->addWidget(field);
+        int arrowPresses = 0;
+        app_->navigator().push(page, [&](const QVariant &) { ++arrowPresses; });
+        QTRY_VERIFY(page->findChild<QToolButton *>("appBarBack")->isVisible());
+
+        auto *drawer = new SideDrawer(new QLineEdit, 200, page, Qt::RightEdge);
+        drawer->open();
+        press(drawer->findChild<QLineEdit *>());
+        QTRY_VERIFY(!drawer->isVisible());
+        QCOMPARE(app_->navigator().depth(), 2);
+
+        QPointer<ConfirmDialog> dialog = ConfirmDialog::open(app_, "提示", "确定吗？", [](ConfirmDialog &) {});
+        press(gesture == "mouse" ? static_cast<QWidget *>(field) : dialog->focusWidget());
+        QCOMPARE(app_->navigator().depth(), 2);
+        if (dialog)
+            dialog->dismiss();
+        QTRY_VERIFY(dialog.isNull());
+
+        field->setFocus();
+        press(field);
+        QCOMPARE(app_->navigator().depth(), 1);
+        QCOMPARE(arrowPresses, 1);
+        press(app_);  // nothing below the first page
+        QCOMPARE(app_->navigator().depth(), 1);
+    }
+
+    // Enter confirms a confirmation, unless "取消" has the focus.
+    void enterConfirmsAConfirmation() {
+        QApplication::setActiveWindow(window_.get());
+        int actions = 0;
+        QPointer<ConfirmDialog> dialog = ConfirmDialog::open(app_, "删除确认", "删除?", [&](ConfirmDialog &) { ++actions; });
+        QTRY_VERIFY(dialog->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(actions, 1);
+        dialog->findChild<QPushButton *>("confirmCancel")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+        QTRY_VERIFY(dialog.isNull());
+        QCOMPARE(actions, 1);
+    }
+
+    // Enter in a field of a form presses its button; a multi-line field keeps Enter for its lines.
+    void enterConfirmsAForm() {
+        auto *form = new QWidget(app_);
+        auto *layout = new QVBoxLayout(form);
+        auto *line = new QLineEdit;
+        auto *remark = new QPlainTextEdit;
+        auto *save = new QPushButton("保存");
+        layout->addWidget(line);
+        layout->addWidget(remark);
+        layout->addWidget(save);
+        form->show();
+        confirmOnEnter(form, save);
+        QSignalSpy saved(save, &QPushButton::clicked);
+        QTest::keyClick(line, Qt::Key_Return);
+        QCOMPARE(saved.count(), 1);
+        QTest::keyClick(remark, Qt::Key_Return);
+        QCOMPARE(saved.count(), 1);
+        QCOMPARE(remark->toPlainText(), QString("\n"));
+    }
+
+    // A year typed in the picker's year box and confirmed with Enter is the year picked.
+    void datePickerTakesTheTypedYearOnEnter() {
+        QTimer::singleShot(0, this, [] {
+            auto *dialog = qobject_cast<DatePickerDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            auto *calendar = dialog->findChild<QCalendarWidget *>("pickerCalendar");
+            QTest::mouseClick(calendar->findChild<QToolButton *>("qt_calendar_yearbutton"), Qt::LeftButton);
+            auto *year = calendar->findChild<QSpinBox *>("qt_calendar_yearedit");
+            QTRY_VERIFY(year->isVisible());
+            year->selectAll();
+            QTest::keyClicks(year, "2019");
+            QTest::keyClick(year, Qt::Key_Return);
+        });
+        const auto picked = waitForResult(DatePickerDialog::pick(app_, QDate(2010, 1, 1), QDate(2024, 3, 15), QDate(2023, 6, 8)));
+        QVERIFY(picked.has_value());
+        QCOMPARE(*picked, QDate(2019, 6, 8));
+    }
+
 private:
+    // A row of two actions ("修改", and "删除" shown by its sign only) above a label "beside".
+    SwipeRow *swipeRowBesideAnother(QStringList &ran) {
+        auto *list = new QWidget(app_);
+        auto *layout = new QVBoxLayout(list);
+        auto *content = new QLabel("招商银行储蓄");
+        content->setAutoFillBackground(true);
+        auto *row = new SwipeRow(content,
+                                 {{"修改", {}, Qt::green, [&ran] { ran << "修改"; }, "edit"},
+                                  {{}, {}, Qt::red, [&ran] { ran << "删除"; }, "delete", "删除"}},
+                                 0.4);
+        auto *beside = new QLabel("别处");
+        beside->setObjectName("beside");
+        layout->addWidget(row);
+        layout->addWidget(beside);
+        list->setGeometry(0, 0, 400, 200);
+        list->show();
+        return row;
+    }
+
     void clickInDialog(const char *button) {
         for (auto *dialog : app_->findChildren<DateRangeDialog *>())
             if (!dialog->isHidden())

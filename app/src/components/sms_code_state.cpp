@@ -42,7 +42,7 @@ QCoro::Task<> SmsCodeState::processGetCode() {
     auto &controller = Registry::find<SmsCodeController>();
     const QString message = validatePhone(controller.mobile());
     if (!message.isEmpty()) {
-        showToastForAllPlatform(message, 2);
+        showErrorToast(message, 2);
         co_return;
     }
     controller.setCodeRequested(true);

@@ -7,6 +7,7 @@
 #include "components/layout/app_bar.h"
 #include "utils/save_image.h"
 #include "utils/theme.h"
+#include "widgets/context_menu.h"
 #include "widgets/long_press.h"
 
 namespace {
@@ -52,7 +53,9 @@ QWidget *FeedBackPage::buildContent() {
     column->addWidget(image, 0, Qt::AlignLeft);
     column->addStretch(1);
 
-    connect(new LongPress(image), &LongPress::longPressed, this, [] { saveLocalImage(imageBytes()); });
+    const auto save = [] { saveLocalImage(imageBytes()); };
+    connect(new LongPress(image), &LongPress::longPressed, this, save);
+    ContextMenu::of(image).add(QStringLiteral("保存图片"), save);
     return content;
 }
 

@@ -60,8 +60,6 @@ QFrame *createShouyiCard(QWidget *chart) {
     auto *card = new TitleCard(QString(), chart, title);
     // The tip floats over the card, above the icon.
     auto *tip = new TapTooltip(card);
-    QObject::connect(help, &QToolButton::clicked, tip, [tip, help] {
-        tip->showAt(zhishu::shouyiHelpText(), help->mapTo(tip->parentWidget(), QPoint(help->width() / 2, 0)));
-    });
+    tip->explain(help, zhishu::shouyiHelpText());
     return card;
 }

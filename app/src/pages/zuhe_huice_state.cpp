@@ -79,12 +79,12 @@ void ZuHeHuiCeState::addBiaodi() {
     }
     Q_EMIT changed();  // the message under the entry goes
     if (!selected_) {
-        showToastForAllPlatform(QStringLiteral("请选择标的"), 2);
+        showErrorToast(QStringLiteral("请选择标的"), 2);
         return;
     }
     for (const ZuheItem &item : composition_) {
         if (bdidOf(item.record) == *selected_) {
-            showToastForAllPlatform(QStringLiteral("标的重复"), 3);
+            showErrorToast(QStringLiteral("标的重复"), 3);
             return;
         }
     }
@@ -117,7 +117,7 @@ std::optional<QJsonObject> ZuHeHuiCeState::findBiaodi(qint64 bdid) const {
 QCoro::Task<> ZuHeHuiCeState::queryZuheShouyi(bool silent) {
     if (composition_.isEmpty()) {
         if (!silent)
-            showToastForAllPlatform(QStringLiteral("组合为空"), 2);
+            showErrorToast(QStringLiteral("组合为空"), 2);
         setShouyiData(zhishu::emptyShouyiData());
         co_return;
     }
@@ -125,13 +125,13 @@ QCoro::Task<> ZuHeHuiCeState::queryZuheShouyi(bool silent) {
         const QString message = validateZuheItemWeight(item.weight);
         if (!message.isEmpty()) {
             if (!silent)
-                showToastForAllPlatform(item.record.value(QStringLiteral("name")).toString() + QLatin1Char(':') + message, 3);
+                showErrorToast(item.record.value(QStringLiteral("name")).toString() + QLatin1Char(':') + message, 3);
             co_return;
         }
     }
     if (weightSum() > maxWeight) {
         if (!silent)
-            showToastForAllPlatform(totalTooHigh, 3);
+            showErrorToast(totalTooHigh, 3);
         co_return;
     }
     const auto &range = Registry::find<ShouyiliDateRangeController>();

@@ -150,9 +150,9 @@ void HttpService::failTransport(const QNetworkReply &reply, int status) {
     if (status == 401)
         openLogin();
     else if (status == 403)
-        showToastForAllPlatform(QStringLiteral("您无此访问权限"), 1);
+        showErrorToast(QStringLiteral("您无此访问权限"), 1);
     else
-        showToastForAllPlatform(QStringLiteral("网络异常，请稍后再试"), 2);
+        showErrorToast(QStringLiteral("网络异常，请稍后再试"), 2);
 }
 
 QJsonValue HttpService::intercept(const QByteArray &body) {
@@ -162,7 +162,7 @@ QJsonValue HttpService::intercept(const QByteArray &body) {
         return envelope.value;
     case Envelope::Outcome::NotObject:
         trace(QStringLiteral("http: the reply is not a JSON object"));
-        showToastForAllPlatform(QStringLiteral("网络异常，请稍后再试"), 2);
+        showErrorToast(QStringLiteral("网络异常，请稍后再试"), 2);
         throw RequestFailed("reply is not a JSON object");
     case Envelope::Outcome::LoggedOut:
         openLogin();
@@ -170,6 +170,6 @@ QJsonValue HttpService::intercept(const QByteArray &body) {
     case Envelope::Outcome::Refused:
         break;
     }
-    showToastForAllPlatform(envelope.message, 2);
+    showErrorToast(envelope.message, 2);
     throw RequestFailed("refused by the backend");
 }

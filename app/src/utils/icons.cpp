@@ -12,6 +12,13 @@ void drawInfo(QPainter &p, qreal s) {
     p.drawPoint(QPointF(0.5 * s, 0.3 * s));
 }
 
+// An exclamation mark in a circle: the info sign upside down.
+void drawError(QPainter &p, qreal s) {
+    p.drawEllipse(QRectF(0.1 * s, 0.1 * s, 0.8 * s, 0.8 * s));
+    p.drawLine(QPointF(0.5 * s, 0.28 * s), QPointF(0.5 * s, 0.55 * s));
+    p.drawPoint(QPointF(0.5 * s, 0.7 * s));
+}
+
 void drawImportantLabel(QPainter &p, qreal s) {
     QPainterPath tag;
     tag.moveTo(0.1 * s, 0.25 * s);
@@ -299,6 +306,7 @@ QPixmap iconPixmap(IconKind kind, int size, const QColor &color) {
     case IconKind::Clear: drawClear(p, s); break;
     case IconKind::Remove: drawRemove(p, s); break;
     case IconKind::Close: drawClose(p, s); break;
+    case IconKind::Error: drawError(p, s); break;
     }
     return pixmap;
 }

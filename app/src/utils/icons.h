@@ -9,7 +9,7 @@ enum class IconKind {
     Info, ImportantLabel, Tips, Back, Eye, EyeOff, Phone, Sms, Person, Login, Logout,
     Thermometer, Table, Compare, LineChart, BarChart, Book, Article, Code, DataSet, Auto, Assessment,
     Edit, Delete, Add, Calendar, CurrencyExchange, Label, Yen, DoubleArrow, Search,
-    Save, NewLabel, RemoveCircle, Refresh, Clear, Remove, Close
+    Save, NewLabel, RemoveCircle, Refresh, Clear, Remove, Close, Error
 };
 
 QPixmap iconPixmap(IconKind kind, int size, const QColor &color);

@@ -29,6 +29,9 @@ QString writeImage(const QByteArray &bytes) {
 QCoro::Task<QString> saveLocalImage(QByteArray bytes) {
     // File I/O off the UI thread, so a slow disk never freezes the window.
     const QString path = co_await QtConcurrent::run(writeImage, bytes);
-    showToastForAllPlatform(path.isEmpty() ? QStringLiteral("图片保存失败") : QStringLiteral("图片已保存到文档"));
+    if (path.isEmpty())
+        showErrorToast(QStringLiteral("图片保存失败"));
+    else
+        showToastForAllPlatform(QStringLiteral("图片已保存到文档"));
     co_return path;
 }

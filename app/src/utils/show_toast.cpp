@@ -6,3 +6,7 @@
 void showToastForAllPlatform(const QString &text, double duration) {
     Registry::find<Toast>().show(text, duration);
 }
+
+void showErrorToast(const QString &text, double duration) {
+    Registry::find<Toast>().show(text, duration, Toast::Kind::Error);
+}

@@ -8,7 +8,7 @@
 
 void openUrl(const QString &url) {
     if (!QDesktopServices::openUrl(QUrl(url)))
-        showToastForAllPlatform(QStringLiteral("不支持打开此链接"));
+        showErrorToast(QStringLiteral("不支持打开此链接"));
 }
 
 double getDoubleFrom(const QJsonValue &value) {

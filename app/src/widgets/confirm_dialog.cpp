@@ -24,8 +24,19 @@ ConfirmDialog *ConfirmDialog::open(QWidget *over, const QString &title, QWidget 
     auto *dialog = new ConfirmDialog(over->window(), title, content, std::move(action));
     dialog->show();
     dialog->raise();
-    dialog->findChild<QPushButton *>(QStringLiteral("confirmCancel"))->setFocus();
+    dialog->findChild<QPushButton *>(QStringLiteral("confirmOk"))->setFocus();
     return dialog;
+}
+
+ConfirmDialog *ConfirmDialog::confirmDelete(QWidget *over, const QString &what, Action action) {
+    return open(over, QStringLiteral("删除确认"), QStringLiteral("删除%1?").arg(what), std::move(action));
+}
+
+QString deletedNames(const QString &kind, const QStringList &names) {
+    QString text = kind;
+    for (const QString &name : names)
+        text += QStringLiteral("「%1」").arg(name);
+    return text;
 }
 
 ConfirmDialog::ConfirmDialog(QWidget *window, const QString &title, QWidget *content, Action action)
@@ -84,10 +95,15 @@ void ConfirmDialog::mousePressEvent(QMouseEvent *event) {
 }
 
 void ConfirmDialog::keyPressEvent(QKeyEvent *event) {
-    if (event->key() == Qt::Key_Escape)
+    if (event->key() == Qt::Key_Escape) {
         dismiss();
-    else
+    } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        // The buttons are no dialog's default buttons and leave Enter to the dialog.
+        auto *cancel = panel_->findChild<QPushButton *>(QStringLiteral("confirmCancel"));
+        (focusWidget() == cancel ? cancel : panel_->findChild<QPushButton *>(QStringLiteral("confirmOk")))->click();
+    } else {
         QWidget::keyPressEvent(event);
+    }
 }
 
 bool ConfirmDialog::focusNextPrevChild(bool next) {

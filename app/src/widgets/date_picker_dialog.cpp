@@ -2,13 +2,46 @@
 
 #include <QCalendarWidget>
 #include <QDialogButtonBox>
+#include <QKeyEvent>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTextCharFormat>
 #include <QVBoxLayout>
 
 #include "utils/clock.h"
 #include "utils/theme.h"
 #include "widgets/dialog_answer.h"
+
+namespace {
+
+// The calendar's year box shows a typed year only once editing ends, and keeps the selected day
+// where it was. Enter there moves the selected day into the typed year first, so that the Enter,
+// going on to the dialog, confirms the day the user sees.
+class YearBoxEnter : public QObject {
+public:
+    YearBoxEnter(QSpinBox *box, QCalendarWidget *calendar) : QObject(box), calendar_(calendar) {
+        box->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                auto *box = static_cast<QSpinBox *>(watched);
+                box->interpretText();
+                const QDate selected = calendar_->selectedDate();
+                calendar_->setSelectedDate(selected.addYears(box->value() - selected.year()));
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QCalendarWidget *calendar_;
+};
+
+}  // namespace
 
 QCalendarWidget *makeCalendar(QDate first, QDate last, QDate selected, const QString &name, QWidget *parent) {
     auto *widget = new QCalendarWidget(parent);
@@ -21,6 +54,11 @@ QCalendarWidget *makeCalendar(QDate first, QDate last, QDate selected, const QSt
     today.setForeground(theme::primary);
     today.setFontWeight(QFont::Bold);
     widget->setDateTextFormat(clock_now::now().date(), today);
+    if (auto *yearBox = widget->findChild<QSpinBox *>(QStringLiteral("qt_calendar_yearedit")))
+        new YearBoxEnter(yearBox, widget);
+    // The day grid takes Enter (and a double click) for itself: it confirms the dialog.
+    if (auto *dialog = qobject_cast<QDialog *>(parent))
+        QObject::connect(widget, &QCalendarWidget::activated, dialog, &QDialog::accept);
     return widget;
 }
 
@@ -33,8 +71,9 @@ DatePickerDialog::DatePickerDialog(QDate first, QDate last, QDate initial, QWidg
     auto *buttons = new QDialogButtonBox(this);
     buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole)
         ->setObjectName(QStringLiteral("pickerCancel"));
-    buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole)
-        ->setObjectName(QStringLiteral("pickerOk"));
+    QPushButton *ok = buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("pickerOk"));
+    ok->setDefault(true);  // Enter anywhere in the dialog
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

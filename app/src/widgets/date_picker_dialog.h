@@ -8,7 +8,7 @@
 class QCalendarWidget;
 
 // A calendar limited to `first`..`last`, showing `selected`, with the app's today marked: the
-// calendar of both date dialogs.
+// calendar of both date dialogs. Enter in it, or a double click on a day, confirms the dialog.
 QCalendarWidget *makeCalendar(QDate first, QDate last, QDate selected, const QString &name, QWidget *parent);
 
 // A modal dialog to pick one day between `first` and `last`, today marked; "取消" gives nothing.

@@ -27,7 +27,9 @@ DateRangeDialog::DateRangeDialog(QDate first, QDate last, DateRange initial, QWi
     grid->addWidget(end_, 1, 1);
     auto *buttons = new QDialogButtonBox(this);
     buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("rangeCancel"));
-    buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("rangeOk"));
+    QPushButton *ok = buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("rangeOk"));
+    ok->setDefault(true);  // Enter anywhere in the dialog
     grid->addWidget(buttons, 2, 0, 1, 2);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

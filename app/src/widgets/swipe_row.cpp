@@ -1,9 +1,12 @@
 #include "widgets/swipe_row.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QToolButton>
+
+#include "widgets/context_menu.h"
 
 namespace {
 
@@ -33,12 +36,14 @@ SwipeRow::SwipeRow(QWidget *content, QList<Action> actions, double share, QWidge
     layout->setSpacing(0);
     for (Action &action : actions) {
         QToolButton *button = actionButton(action, actions_);
-        connect(button, &QToolButton::clicked, this, [this, run = std::move(action.run)] {
+        const auto closeThenRun = [this, run = std::move(action.run)] {
             // Closed first: the action may reload the list and take this row away.
             close();
             if (run)
                 run();
-        });
+        };
+        connect(button, &QToolButton::clicked, this, closeThenRun);
+        ContextMenu::of(this).add(action.menuText.isEmpty() ? action.text : action.menuText, closeThenRun);
         layout->addWidget(button);
     }
     content_->setParent(this);
@@ -71,8 +76,27 @@ void SwipeRow::resizeEvent(QResizeEvent *) {
 }
 
 void SwipeRow::setOffset(int offset) {
+    const bool wasOpen = isOpen();
     offset_ = std::clamp(offset, 0, actionsWidth());
     place();
+    // While open, a press anywhere else closes the row, as a click beside a menu closes it.
+    if (isOpen() != wasOpen) {
+        if (isOpen())
+            qApp->installEventFilter(this);
+        else
+            qApp->removeEventFilter(this);
+    }
+}
+
+bool SwipeRow::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType() && isOpen()) {
+        auto *widget = static_cast<QWidget *>(watched);
+        // A press on the row passes its ancestors too, on its way up: judged by where it lands.
+        const QPoint at = mapFromGlobal(static_cast<QMouseEvent *>(event)->globalPosition()).toPoint();
+        if (widget != this && !isAncestorOf(widget) && !rect().contains(at))
+            close();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void SwipeRow::place() {

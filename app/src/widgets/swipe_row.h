@@ -12,8 +12,9 @@ class QToolButton;
 // A row whose content slides left under the mouse (or a finger) to uncover actions at its right
 // end, which together take a share of the row's width. Let go past half of them, the row stays
 // open, else it closes. Pressing an action closes the row, then runs it. A tap on the content of
-// a closed row is a tap; on an open row it closes it. Presses on the content's own controls (a
-// tick box) stay theirs. The content must paint its own background: the actions lie under it.
+// a closed row is a tap; on an open row it closes it, as does a press anywhere else. Presses on the
+// content's own controls (a tick box) stay theirs. The same actions make the row's right-click
+// menu. The content must paint its own background: the actions lie under it.
 class SwipeRow : public QWidget {
     Q_OBJECT
 public:
@@ -23,6 +24,7 @@ public:
         QColor background;
         std::function<void()> run;
         QString objectName;
+        QString menuText = {};  // the action in the right-click menu; its `text` when empty
     };
 
     SwipeRow(QWidget *content, QList<Action> actions, double share, QWidget *parent = nullptr);
@@ -44,6 +46,7 @@ Q_SIGNALS:
 
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     // Presses are left to travel on (a pull-down of the list around may still use them); moves and
     // the release come back here, to the row, as long as the content does not take them.

@@ -1,5 +1,9 @@
 #include "widgets/tap_tooltip.h"
 
+#include <QAbstractButton>
+
+#include "widgets/long_press.h"
+
 TapTooltip::TapTooltip(QWidget *host) : QLabel(host) {
     setObjectName(QStringLiteral("tapTooltip"));
     setAlignment(Qt::AlignCenter);
@@ -22,4 +26,13 @@ void TapTooltip::showAt(const QString &text, const QPoint &anchor) {
     show();
     raise();
     hideTimer_.start();
+}
+
+void TapTooltip::explain(QAbstractButton *sign, const QString &text, Trigger trigger) {
+    sign->setToolTip(text);
+    const auto show = [this, sign, text] { showAt(text, sign->mapTo(parentWidget(), QPoint(sign->width() / 2, 0))); };
+    if (trigger == Trigger::Click)
+        connect(sign, &QAbstractButton::clicked, this, show);
+    else
+        onLongPress(sign, show);
 }

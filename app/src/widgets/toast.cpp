@@ -12,6 +12,17 @@
 namespace {
 constexpr int fadeMs = 250;
 constexpr int windowMargin = 24;  // kept clear on each side of the window
+// A glance, then about four characters a second, up to a limit for a text nobody reads whole.
+constexpr double glanceSeconds = 1.0;
+constexpr double secondsPerChar = 0.25;
+constexpr double longestSeconds = 10.0;
+const QColor errorRed(0xD3, 0x2F, 0x2F);
+
+QColor colourOf(Toast::Kind kind) { return kind == Toast::Kind::Error ? errorRed : theme::primary; }
+
+double readingSeconds(const QString &text) {
+    return std::min(glanceSeconds + secondsPerChar * double(text.size()), longestSeconds);
+}
 }
 
 Toast::Toast(QWidget *window) : window_(window) {
@@ -19,19 +30,16 @@ Toast::Toast(QWidget *window) : window_(window) {
     view_->setObjectName(QStringLiteral("toast"));
     view_->setAttribute(Qt::WA_TransparentForMouseEvents);
     view_->setAttribute(Qt::WA_StyledBackground);
-    view_->setStyleSheet(QStringLiteral("#toast { background: rgba(255, 255, 255, 220); border-radius: 6px; }"));
     auto *row = new QHBoxLayout(view_);
     row->setContentsMargins(24, 12, 24, 12);
     row->setSpacing(8);
-    auto *iconLabel = new QLabel(view_);
-    iconLabel->setPixmap(iconPixmap(IconKind::Info, 20, theme::primary));
+    icon_ = new QLabel(view_);
     label_ = new QLabel(view_);
     label_->setWordWrap(true);
-    label_->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold; color: %1;").arg(theme::primary.name()));
     // The icon keeps its own size; a long text takes the rest of the row and wraps beside it.
-    iconLabel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    icon_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     label_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    row->addWidget(iconLabel);
+    row->addWidget(icon_);
     row->addWidget(label_, 1);
     opacity_ = new QGraphicsOpacityEffect(view_);
     view_->setGraphicsEffect(opacity_);
@@ -53,8 +61,8 @@ Toast::~Toast() {
         delete view_;
 }
 
-void Toast::show(const QString &text, double seconds) {
-    queue_.enqueue({text, seconds});
+void Toast::show(const QString &text, double seconds, Kind kind) {
+    queue_.enqueue({text, seconds, kind});
     if (!showing_)
         showNext();
 }
@@ -65,12 +73,20 @@ void Toast::showNext() {
     const Request request = queue_.dequeue();
     showing_ = true;
     current_ = request.text;
+    kind_ = request.kind;
+    const QColor colour = colourOf(kind_);
+    const bool error = kind_ == Kind::Error;
+    icon_->setPixmap(iconPixmap(error ? IconKind::Error : IconKind::Info, 20, colour));
+    view_->setStyleSheet(QStringLiteral("#toast { background: %1; border-radius: 6px; }")
+                             .arg(error ? QStringLiteral("rgba(255, 235, 238, 235)") : QStringLiteral("rgba(255, 255, 255, 220)")));
+    label_->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold; color: %1;").arg(colour.name()));
     label_->setText(request.text);
     opacity_->setOpacity(1.0);
     place();
     view_->show();
     view_->raise();
-    timer_.start(static_cast<int>(request.seconds * 1000));
+    asked_ = request.seconds;
+    timer_.start(static_cast<int>(std::max(request.seconds, readingSeconds(request.text)) * 1000));
     Q_EMIT shown(request.text);
 }
 

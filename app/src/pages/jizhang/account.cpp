@@ -25,6 +25,7 @@
 #include "utils/text_style.h"
 #include "utils/theme.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/enter_confirms.h"
 #include "widgets/pull_to_refresh.h"
 #include "widgets/side_drawer.h"
 #include "widgets/swipe_row.h"
@@ -232,6 +233,7 @@ QWidget *JizhangAccountList::createForm() {
         state_->resetForm();
         drawer_->close();
     });
+    confirmOnEnter(form, save);
     buttons->addWidget(save);
     buttons->addSpacing(30);
     buttons->addWidget(cancel);
@@ -247,13 +249,15 @@ QCoro::Task<> JizhangAccountList::refresh() {
 }
 
 void JizhangAccountList::confirmDelete(qsizetype index) {
-    const QJsonValue id = state_->accounts().at(index).value(QStringLiteral("id"));
-    ConfirmDialog::open(this, QStringLiteral("删除确认"), QStringLiteral("相关资产数据不可恢复，是否确认删除?"),
-                        [state = QPointer(state_), id](ConfirmDialog &dialog) {
-                            // The dialog covers the window and may outlive this screen.
-                            if (state)
-                                dialog.closeAfter(state->deleteAccount(id));
-                        });
+    const QJsonObject account = state_->accounts().at(index);
+    const QJsonValue id = account.value(QStringLiteral("id"));
+    const QString name = account.value(QStringLiteral("name")).toString();
+    ConfirmDialog::confirmDelete(this, deletedNames(QStringLiteral("账户"), {name}) + QStringLiteral("及其全部资产和记录"),
+                                 [state = QPointer(state_), id](ConfirmDialog &dialog) {
+                                     // The dialog covers the window and may outlive this screen.
+                                     if (state)
+                                         dialog.closeAfter(state->deleteAccount(id));
+                                 });
 }
 
 void JizhangAccountList::redraw() {

@@ -29,7 +29,6 @@
 #include "utils/text_style.h"
 #include "utils/theme.h"
 #include "widgets/countdown_ring.h"
-#include "widgets/long_press.h"
 #include "widgets/pull_to_refresh.h"
 #include "widgets/side_drawer.h"
 #include "widgets/tap_tooltip.h"
@@ -82,7 +81,7 @@ QToolButton *helpSign(const QString &objectName, QWidget *parent) {
 }  // namespace
 
 JizhangAccountDetail::JizhangAccountDetail(const QString &accountId, QWidget *parent)
-    : QWidget(parent), state_(new JizhangAccountDetailState(accountId, this)) {
+    : QWidget(parent), state_(new JizhangAccountDetailState(accountId, this)), tooltip_(new TapTooltip(this)) {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -102,7 +101,6 @@ JizhangAccountDetail::JizhangAccountDetail(const QString &accountId, QWidget *pa
     pull_->setCompletedHold(std::chrono::milliseconds(600));
     outer->addWidget(pull_, 1);
     outer->addWidget(createActionBar());
-    tooltip_ = new TapTooltip(this);
 
     connect(pull_, &PullToRefresh::refreshRequested, state_, &JizhangAccountDetailState::refreshAll);
     connect(state_, &JizhangAccountDetailState::refreshEnded, pull_, &PullToRefresh::refreshCompleted);
@@ -125,8 +123,7 @@ QWidget *JizhangAccountDetail::createSummaryCard() {
     head->setSpacing(4);
     head->addWidget(label(QStringLiteral("净资产"), 16));
     QToolButton *help = helpSign(QStringLiteral("summaryHelp"), content);
-    connect(help, &QToolButton::clicked, this,
-            [this, help] { tooltip_->showAt(updateHelp, help->mapTo(this, QPoint(help->width() / 2, 0))); });
+    tooltip_->explain(help, updateHelp);
     head->addWidget(help);
     eye_ = new QToolButton(content);
     eye_->setObjectName(QStringLiteral("eye"));
@@ -224,9 +221,7 @@ QWidget *JizhangAccountDetail::createActionBar() {
                                 QStringLiteral("账户资产管理"), [this] { openAssetManage(); }));
     row->addSpacing(30);
     QToolButton *help = helpSign(QStringLiteral("actionHelp"), bar);
-    connect(help, &QToolButton::clicked, this, [this, help] {
-        tooltip_->showAt(QStringLiteral("长按图标获取操作提示"), help->mapTo(this, QPoint(help->width() / 2, 0)));
-    });
+    tooltip_->explain(help, QStringLiteral("长按图标获取操作提示"));
     row->addWidget(help);
     row->addStretch();
 
@@ -249,9 +244,7 @@ QToolButton *JizhangAccountDetail::actionButton(const QString &objectName, QPixm
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
     connect(button, &QToolButton::clicked, this, std::move(action));
-    onLongPress(button, [this, button, tooltip] {
-        tooltip_->showAt(tooltip, button->mapTo(this, QPoint(button->width() / 2, 0)));
-    });
+    tooltip_->explain(button, tooltip, TapTooltip::Trigger::LongPress);
     return button;
 }
 

@@ -73,7 +73,7 @@ void JizhangAccountListState::onMergePressed() {
         if (isChecked(i))
             ids << idText(accounts_[i]);
     if (ids.size() < 2) {
-        showToastForAllPlatform(QStringLiteral("至少选择两个账户"));
+        showErrorToast(QStringLiteral("至少选择两个账户"));
         return;
     }
     Registry::find<Navigator>().toNamed(detailRoute, {{QStringLiteral("id"), ids.join(QLatin1Char(','))}},
@@ -165,11 +165,11 @@ QCoro::Task<> JizhangAccountListState::doSave() {
     if (!nameMessage_.isEmpty() || !amountMessage_.isEmpty())
         co_return;
     if (form_.date.isEmpty()) {
-        showToastForAllPlatform(QStringLiteral("请输入初始日期"));
+        showErrorToast(QStringLiteral("请输入初始日期"));
         co_return;
     }
     if (!QDate::fromString(form_.date, confi::inputFormat).isValid()) {
-        showToastForAllPlatform(QStringLiteral("请输入正确格式的初始日期"));
+        showErrorToast(QStringLiteral("请输入正确格式的初始日期"));
         co_return;
     }
     const QString path = formMode_ == QStringLiteral("update") ? QStringLiteral("/jizhang/accounts/update/") + editedId_

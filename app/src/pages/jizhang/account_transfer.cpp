@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -22,6 +23,9 @@
 #include "utils/string_extensions.h"
 #include "utils/text_style.h"
 #include "utils/theme.h"
+#include "widgets/confirm_dialog.h"
+#include "widgets/context_menu.h"
+#include "widgets/enter_confirms.h"
 #include "widgets/joined_toggle_buttons.h"
 #include "widgets/long_press.h"
 #include "widgets/tap_tooltip.h"
@@ -139,9 +143,7 @@ ZichanAccountTrasfer::ZichanAccountTrasfer(const QString &accountId, QWidget *pa
     layout->addStretch();
 
     tooltip_ = new TapTooltip(this);
-    connect(help, &QToolButton::clicked, this, [this, help] {
-        tooltip_->showAt(QStringLiteral("长按列表可删除"), help->mapTo(this, QPoint(help->width() / 2, 0)));
-    });
+    tooltip_->explain(help, QStringLiteral("长按列表可删除"));
     connect(state_, &ZichanAccountTrasferState::amountRefused, this,
             [this](const QString &message) { showFieldError(amountError_, message); });
     connect(state_, &ZichanAccountTrasferState::changed, this, &ZichanAccountTrasfer::redraw);
@@ -190,6 +192,7 @@ QWidget *ZichanAccountTrasfer::createForm() {
         showFieldError(amountError_, {});
         state_->save();
     });
+    confirmOnEnter(form, save);
     buttons->addWidget(save);
     auto *cancel = new QPushButton(QStringLiteral("取消"), form);
     cancel->setObjectName(QStringLiteral("cancel"));
@@ -239,6 +242,22 @@ void ZichanAccountTrasfer::redraw() {
     redrawRecords();
 }
 
+void ZichanAccountTrasfer::confirmRemove(const QJsonObject &record) {
+    const qint64 id = record.value(QStringLiteral("id")).toVariant().toLongLong();
+    const bool in = record.value(QStringLiteral("change_type")).toInt() == 1;
+    const QString name = QStringList{record.value(QStringLiteral("create_time")).toString(),
+                                     in ? QStringLiteral("转入") : QStringLiteral("转出"),
+                                     zhishu::valueText(record.value(QStringLiteral("amount"))),
+                                     StringUtils::currencyName(record.value(QStringLiteral("currency")).toString())}
+                             .join(u' ');
+    ConfirmDialog::confirmDelete(this, deletedNames(QStringLiteral("转账记录"), {name}),
+                                 [state = QPointer(state_), id](ConfirmDialog &dialog) {
+                                     // The dialog covers the window and may outlive this drawer.
+                                     if (state)
+                                         dialog.closeAfter(state->removeItem(id));
+                                 });
+}
+
 void ZichanAccountTrasfer::redrawRecords() {
     clearLayout(recordRows_);
     const QJsonArray &records = state_->records();
@@ -247,8 +266,9 @@ void ZichanAccountTrasfer::redrawRecords() {
             recordRows_->addWidget(horizontalRule(records_));
         const QJsonObject record = records.at(i).toObject();
         QWidget *entry = recordEntry(record);
-        const qint64 id = record.value(QStringLiteral("id")).toVariant().toLongLong();
-        connect(new LongPress(entry), &LongPress::longPressed, state_, [this, id] { state_->removeItem(id); });
+        const auto remove = [this, record] { confirmRemove(record); };
+        connect(new LongPress(entry), &LongPress::longPressed, this, remove);
+        ContextMenu::of(entry).add(QStringLiteral("删除"), remove);
         recordRows_->addWidget(entry);
     }
     helpRow_->setVisible(!records.isEmpty());

@@ -6,6 +6,7 @@
 
 class CurrecyDropDown;
 class JoinedToggleButtons;
+class QJsonObject;
 class QLabel;
 class QLineEdit;
 class DateField;
@@ -16,7 +17,8 @@ class TapTooltip;
 class ZichanAccountTrasferState;
 
 // "账户资金转入/转出", the panel of the account detail's side drawer: the form of a transfer into or
-// out of the account, and the account's transfers between two dates, deleted by a long press.
+// out of the account, and the account's transfers between two dates, deleted, once confirmed, by a long press
+// or from the right-click menu.
 class ZichanAccountTrasfer : public QWidget {
     Q_OBJECT
 public:
@@ -33,6 +35,8 @@ private:
     QWidget *createQuery();
     void redraw();
     void redrawRecords();
+    // Deletes a record once the user agrees.
+    void confirmRemove(const QJsonObject &record);
 
     ZichanAccountTrasferState *state_;
     TapTooltip *tooltip_;

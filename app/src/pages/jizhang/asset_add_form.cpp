@@ -21,6 +21,7 @@
 #include "utils/string_extensions.h"
 #include "utils/text_style.h"
 #include "utils/theme.h"
+#include "widgets/enter_confirms.h"
 #include "widgets/joined_toggle_buttons.h"
 
 namespace {
@@ -111,6 +112,7 @@ AssetAddForm::AssetAddForm(QString accountIdText, std::function<void()> onAdded,
     buttons->addStretch();
     auto *add = raisedButton(QStringLiteral("添加"), QStringLiteral("addAsset"));
     connect(add, &QPushButton::clicked, this, &AssetAddForm::add);
+    confirmOnEnter(this, add);
     buttons->addWidget(add);
     auto *cancel = new QPushButton(QStringLiteral("取消"), this);
     cancel->setObjectName(QStringLiteral("cancelAsset"));

@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QJsonArray>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -30,6 +31,7 @@
 #include "utils/text_style.h"
 #include "utils/theme.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/context_menu.h"
 #include "widgets/flow_layout.h"
 #include "widgets/frozen_column_table.h"
 #include "widgets/joined_toggle_buttons.h"
@@ -114,13 +116,16 @@ QString chosenKey(const JoinedToggleButtons *choice) {
 }  // namespace
 
 JizhangAssetManage::JizhangAssetManage(const QString &accountId, QWidget *parent)
-    : QWidget(parent), state_(new JizhangAssetManageState(accountId, this)) {
+    : QWidget(parent), state_(new JizhangAssetManageState(accountId, this)), tooltip_(new TapTooltip(this)) {
+    // A click beside the table still leaves the keyboard here, for Delete.
+    setFocusPolicy(Qt::ClickFocus);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
     QToolButton *back = signButton(QStringLiteral("appBarBack"), icon(IconKind::Back, 22, theme::text), 22);
-    connect(back, &QToolButton::clicked, this, [this] { Registry::find<Navigator>().back(state_->changed()); });
+    connect(back, &QToolButton::clicked, this,
+            [this] { unlessUnsaved([this] { Registry::find<Navigator>().back(state_->changed()); }); });
     QToolButton *tagManage = signButton(QStringLiteral("tagManage"), icon(IconKind::Label, 22, theme::primary), 22);
     connect(tagManage, &QToolButton::clicked, this,
             [this] { openDrawer(JizhangAssetManageState::tagManageDrawer); });
@@ -137,7 +142,6 @@ JizhangAssetManage::JizhangAssetManage(const QString &accountId, QWidget *parent
     add_->setCursor(Qt::PointingHandCursor);
     add_->setStyleSheet(QStringLiteral("QToolButton { background: #2196F3; border: none; border-radius: 28px; }"));
     connect(add_, &QToolButton::clicked, this, [this] { openDrawer(JizhangAssetManageState::addDrawer); });
-    tooltip_ = new TapTooltip(this);
 
     connect(state_, &JizhangAssetManageState::rootTagsChanged, this, &JizhangAssetManage::redrawRoots);
     connect(state_, &JizhangAssetManageState::childTagsChanged, this, &JizhangAssetManage::redrawChildren);
@@ -259,9 +263,13 @@ void JizhangAssetManage::createAssetTable() {
         if (JizhangAssetManageState::userPriced(asset))
             table->setCellWidget(row, PriceColumn, createField(id, true));
         QToolButton *remove = signButton(QStringLiteral("removeAsset"), icon(IconKind::Remove, 20, red), 20);
-        connect(remove, &QToolButton::clicked, this, [this, remove] { showTip(QStringLiteral("长按删除资产"), remove); });
+        tooltip_->explain(remove, QStringLiteral("长按删除资产"));
         const QString name = asset.value(QStringLiteral("name")).toString();
-        onLongPress(remove, [this, id, name] { confirmDelete(id, name); });
+        const auto deleteIt = [this, id, name] {
+            confirmDelete({name}, [this, id](QString funding) { return state_->removeBiaodi(id, std::move(funding)); });
+        };
+        onLongPress(remove, deleteIt);
+        ContextMenu::of(remove).add(QStringLiteral("删除"), deleteIt);
         table->setCellWidget(row, ActionColumn, cellBox(remove));
     }
     table->setHeadingWidget(TickColumn, createHeaderTickBox());
@@ -293,7 +301,7 @@ QWidget *JizhangAssetManage::createPriceHeading() {
     label->setStyleSheet(QStringLiteral("font-weight: bold; color: #616161;"));
     row->addWidget(label);
     QToolButton *help = signButton(QStringLiteral("priceHelp"), icon(IconKind::Tips, 16, theme::tips), 16);
-    connect(help, &QToolButton::clicked, this, [this, help] { showTip(QStringLiteral("金融资产自动更新价格"), help); });
+    tooltip_->explain(help, QStringLiteral("金融资产自动更新价格"));
     row->addWidget(help);
     row->addStretch();
     return heading;
@@ -360,8 +368,10 @@ QWidget *JizhangAssetManage::createTagChips(qint64 assetId, const QJsonArray &ta
         chip->setCursor(Qt::PointingHandCursor);
         chip->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid #D5D5D5; border-radius: 3px; color: #2196F3;"
                                            " font-size: 12px; padding: 1px 4px; spacing: 5px; background: white; }"));
-        connect(chip, &QToolButton::clicked, this, [this, chip] { showTip(QStringLiteral("长按移除"), chip); });
-        onLongPress(chip, [this, assetId, tagId] { state_->removeTag(assetId, tagId); });
+        tooltip_->explain(chip, QStringLiteral("长按移除"));
+        const auto remove = [this, assetId, tagId] { state_->removeTag(assetId, tagId); };
+        onLongPress(chip, remove);
+        ContextMenu::of(chip).add(QStringLiteral("移除"), remove);
         flow->addWidget(chip);
     }
     return cell;
@@ -382,12 +392,14 @@ QWidget *JizhangAssetManage::createBottomBar() {
                              QStringLiteral("批量删除资产"), [this] { confirmBatchDelete(); }));
     row->addWidget(barButton(QStringLiteral("refresh"), iconPixmap(IconKind::Refresh, signSize, theme::text),
                              QStringLiteral("刷新"), [this] {
-                                 state_->refreshAll();
-                                 showToastForAllPlatform(QStringLiteral("刷新成功"), 1);
+                                 unlessUnsaved([this] {
+                                     state_->refreshAll();
+                                     showToastForAllPlatform(QStringLiteral("刷新成功"), 1);
+                                 });
                              }));
     row->addSpacing(30);
     QToolButton *help = signButton(QStringLiteral("barHelp"), icon(IconKind::Tips, 18, theme::tips), 18);
-    connect(help, &QToolButton::clicked, this, [this, help] { showTip(QStringLiteral("长按图标获取操作提示"), help); });
+    tooltip_->explain(help, QStringLiteral("长按图标获取操作提示"));
     row->addWidget(help);
     row->addStretch();
     return bar;
@@ -397,12 +409,8 @@ QToolButton *JizhangAssetManage::barButton(const QString &objectName, const QPix
                                            std::function<void()> action) {
     QToolButton *button = signButton(objectName, QIcon(sign), signSize);
     connect(button, &QToolButton::clicked, this, std::move(action));
-    onLongPress(button, [this, button, tooltip] { showTip(tooltip, button); });
+    tooltip_->explain(button, tooltip, TapTooltip::Trigger::LongPress);
     return button;
-}
-
-void JizhangAssetManage::showTip(const QString &text, const QWidget *anchor) {
-    tooltip_->showAt(text, anchor->mapTo(this, QPoint(anchor->width() / 2, 0)));
 }
 
 void JizhangAssetManage::batchTagging() {
@@ -414,21 +422,21 @@ void JizhangAssetManage::confirmBatchDelete() {
     const QList<qint64> ids = state_->getSelectedId();
     if (ids.isEmpty())
         return;
-    QWidget *content = fundingContent(QStringLiteral("是否确认删除?"));
-    const JoinedToggleButtons *target = fundingChoice(content, QStringLiteral("资金去向"), funding::targets,
-                                                      QStringLiteral("deleteFunding"));
-    ConfirmDialog::open(this, QStringLiteral("删除确认"), content, [this, ids, target](ConfirmDialog &dialog) {
-        dialog.closeAfter(state_->removBatcheBiaodi(ids, chosenKey(target)));
-    });
+    QStringList names;
+    for (const QJsonObject &asset : state_->assets())
+        if (ids.contains(asset.value(QStringLiteral("id")).toVariant().toLongLong()))
+            names.append(asset.value(QStringLiteral("name")).toString());
+    confirmDelete(names, [this, ids](QString funding) { return state_->removBatcheBiaodi(ids, std::move(funding)); });
 }
 
-void JizhangAssetManage::confirmDelete(qint64 assetId, const QString &name) {
-    QWidget *content = fundingContent(QStringLiteral("删除资产「%1」?").arg(name));
+void JizhangAssetManage::confirmDelete(const QStringList &names, std::function<QCoro::Task<>(QString)> remove) {
+    QWidget *content = fundingContent(QStringLiteral("删除%1?").arg(deletedNames(QStringLiteral("资产"), names)));
     const JoinedToggleButtons *target = fundingChoice(content, QStringLiteral("资金去向"), funding::targets,
                                                       QStringLiteral("deleteFunding"));
-    ConfirmDialog::open(this, QStringLiteral("删除确认"), content, [this, assetId, target](ConfirmDialog &dialog) {
-        dialog.closeAfter(state_->removeBiaodi(assetId, chosenKey(target)));
-    });
+    ConfirmDialog::open(this, QStringLiteral("删除确认"), content,
+                        [remove = std::move(remove), target](ConfirmDialog &dialog) {
+                            dialog.closeAfter(remove(chosenKey(target)));
+                        });
 }
 
 void JizhangAssetManage::confirmSave() {
@@ -450,6 +458,25 @@ void JizhangAssetManage::confirmSave() {
     ConfirmDialog::open(this, QStringLiteral("保存修改"), content, [this, source, target](ConfirmDialog &dialog) {
         dialog.closeAfter(state_->saveAll(chosenKey(source), chosenKey(target)));
     });
+}
+
+void JizhangAssetManage::unlessUnsaved(const std::function<void()> &discard) {
+    if (!state_->hasUnsavedEdits()) {
+        discard();
+        return;
+    }
+    ConfirmDialog::open(this, QStringLiteral("提示"), QStringLiteral("有未保存的修改，是否放弃?"),
+                        [discard](ConfirmDialog &dialog) {
+                            dialog.dismiss();
+                            discard();
+                        });
+}
+
+void JizhangAssetManage::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Delete)
+        confirmBatchDelete();
+    else
+        QWidget::keyPressEvent(event);
 }
 
 void JizhangAssetManage::openDrawer(const QString &mode) {

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <qcoro/qcorotask.h>
 
 class FrozenColumnTable;
 class JizhangAssetManageState;
@@ -35,6 +36,8 @@ public:
     [[nodiscard]] TagChoose *chooser() const;
 
 protected:
+    // Delete asks to delete the ticked assets.
+    void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -51,16 +54,17 @@ private:
     QWidget *createBottomBar();
     QToolButton *barButton(const QString &objectName, const QPixmap &sign, const QString &tooltip,
                            std::function<void()> action);
-    void showTip(const QString &text, const QWidget *anchor);
     void openDrawer(const QString &mode);
     QWidget *createTagDrawer();
     void showChooser();
     void batchTagging();
     void confirmBatchDelete();
-    // A long press on a row's minus: asks where the asset's value goes, then deletes it.
-    void confirmDelete(qint64 assetId, const QString &name);
+    // Asks "删除资产「…」?" and where the assets' value goes, then runs `remove` with that choice.
+    void confirmDelete(const QStringList &names, std::function<QCoro::Task<>(QString)> remove);
     // The bar's save: asks how changed quantities are balanced first, when any changed.
     void confirmSave();
+    // Runs `discard` at once, or once the user agrees to drop the quantity and price edits.
+    void unlessUnsaved(const std::function<void()> &discard);
 
     JizhangAssetManageState *state_;
     TapTooltip *tooltip_;

@@ -222,7 +222,7 @@ QList<qint64> JizhangAssetManageState::getSelectedId() const {
         if (asset.value(selectedKey).toBool())
             ids.append(idOf(asset));
     if (ids.isEmpty())
-        showToastForAllPlatform(QStringLiteral("请至少选择一条资产"), 1);
+        showErrorToast(QStringLiteral("请至少选择一条资产"), 1);
     return ids;
 }
 
@@ -239,6 +239,15 @@ JizhangAssetManageState::EditEntry &JizhangAssetManageState::entryOf(qint64 asse
         return *found;
     entries_.append({assetId, {}, {}});
     return entries_.last();
+}
+
+bool JizhangAssetManageState::hasUnsavedEdits() const {
+    return std::ranges::any_of(assets_, [this](const QJsonObject &asset) {
+        const auto entry = std::ranges::find(entries_, idOf(asset), &EditEntry::id);
+        return entry != entries_.end() &&
+               (entry->num != shownNumber(asset.value(QStringLiteral("num"))) ||
+                (userPriced(asset) && entry->price != shownNumber(asset.value(QStringLiteral("price")))));
+    });
 }
 
 JizhangAssetManageState::QuantityChanges JizhangAssetManageState::quantityChanges() const {
@@ -268,7 +277,7 @@ QList<JizhangAssetManageState::SaveEntry> JizhangAssetManageState::saveEntries(c
 bool JizhangAssetManageState::entriesPass() {
     for (const SaveEntry &entry : saveEntries({}, {})) {
         if (const std::optional<QString> error = entryError(entry)) {
-            showToastForAllPlatform(*error, 2);
+            showErrorToast(*error, 2);
             return false;
         }
     }
@@ -353,7 +362,7 @@ QCoro::Task<> JizhangAssetManageState::batchAddTags(QList<qint64> chosen) {
     if (saving_)
         co_return;
     if (chosen.isEmpty()) {
-        showToastForAllPlatform(QStringLiteral("请至少选择一个标签"), 1);
+        showErrorToast(QStringLiteral("请至少选择一个标签"), 1);
         co_return;
     }
     const QList<qint64> assets = getSelectedId();

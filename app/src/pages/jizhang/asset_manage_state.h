@@ -75,6 +75,8 @@ public:
     // The most tags one asset carries, at least 1: the tag column's width in chips.
     [[nodiscard]] int getMaxTagsLen() const;
     [[nodiscard]] EditEntry &entryOf(qint64 assetId);
+    // Whether a listed asset's quantity or price field holds other than its stored value.
+    [[nodiscard]] bool hasUnsavedEdits() const;
 
     // Whether the typed quantities raise or lower any listed asset's: each asks how its money is
     // balanced.

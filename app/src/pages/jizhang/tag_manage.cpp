@@ -232,9 +232,9 @@ QWidget *TagManage::editSlid(const QJsonObject &tag) {
              openNameDialog(QStringLiteral("标签名修改"), name,
                             [this, id](QString text) { return state_->rename(id, std::move(text)); });
          },
-         QStringLiteral("editTag")},
-        {{}, icon(IconKind::Delete, 20, Qt::white), deleteRed, [this, id] { openDeleteDialog(id); },
-         QStringLiteral("deleteTag")}};
+         QStringLiteral("editTag"), QStringLiteral("修改")},
+        {{}, icon(IconKind::Delete, 20, Qt::white), deleteRed, [this, id, name] { openDeleteDialog(id, name); },
+         QStringLiteral("deleteTag"), QStringLiteral("删除")}};
     auto *row = new SwipeRow(content, actions, 0.5);
     // On the row: the content is placed by hand and sizes nothing around it.
     row->setMinimumSize(editableWidth, rowHeight);
@@ -250,7 +250,7 @@ void TagManage::openNameDialog(const QString &title, const QString &name,
         this, title, field.box, [this, edit = field.edit, send = std::move(send)](ConfirmDialog &dialog) {
             // Only no characters at all is empty: a name of blanks goes as typed.
             if (edit->text().isEmpty()) {
-                showToastForAllPlatform(QStringLiteral("标签名不能为空"), 1);
+                showErrorToast(QStringLiteral("标签名不能为空"), 1);
                 return;
             }
             finish(dialog, send(edit->text()));
@@ -259,9 +259,9 @@ void TagManage::openNameDialog(const QString &title, const QString &name,
     field.edit->setFocus();
 }
 
-void TagManage::openDeleteDialog(qint64 id) {
-    ConfirmDialog *dialog = ConfirmDialog::open(this, QStringLiteral("删除确认"), QStringLiteral("是否确认删除?"),
-                                                [this, id](ConfirmDialog &dialog) { finish(dialog, state_->remove(id)); });
+void TagManage::openDeleteDialog(qint64 id, const QString &name) {
+    ConfirmDialog *dialog = ConfirmDialog::confirmDelete(this, deletedNames(QStringLiteral("标签"), {name}),
+                                                         [this, id](ConfirmDialog &dialog) { finish(dialog, state_->remove(id)); });
     dialog->setObjectName(QStringLiteral("tagDialog"));
 }
 

@@ -29,7 +29,7 @@ private:
     // The editable row of a tag: slid left it shows rename and delete.
     QWidget *editSlid(const QJsonObject &tag);
     void openNameDialog(const QString &title, const QString &name, std::function<QCoro::Task<>(QString)> send);
-    void openDeleteDialog(qint64 id);
+    void openDeleteDialog(qint64 id, const QString &name);
     // Closes the dialog and fetches the tree once `request` succeeded; a refusal leaves both.
     QCoro::Task<> finish(ConfirmDialog &dialog, QCoro::Task<> request);
 

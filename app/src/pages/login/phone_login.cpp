@@ -17,6 +17,7 @@
 #include "registry.h"
 #include "utils/icons.h"
 #include "utils/theme.h"
+#include "widgets/enter_confirms.h"
 
 namespace {
 
@@ -140,6 +141,7 @@ QWidget *PhoneLogin::buildSubmitRow() {
     layout->addStretch(1);
     layout->addWidget(switchType_);
 
+    confirmOnEnter(this, submit);
     connect(submit, &QPushButton::clicked, state_, [this] {
         const bool smsValid = state_->loginType == PhoneLoginState::LoginType::SmsCode && smsCode_->validate();
         state_->doLogin(smsValid);

@@ -16,6 +16,7 @@
 #include "utils/guarded.h"
 #include "utils/ordered_json.h"
 #include "utils/show_toast.h"
+#include "widgets/enter_confirms.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ EditMobilePage::EditMobilePage(QWidget *parent) : QWidget(parent), proof_(new Ow
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     const EditBar bar = createEditBar(QStringLiteral("修改手机号"));
+    confirmOnEnter(this, bar.save);
     save_ = bar.save;
     layout->addWidget(bar.bar);
     smsCode_ = new SmsCode(QStringLiteral("changeMobile"), this);
@@ -52,7 +54,7 @@ QCoro::Task<> EditMobilePage::doSave() {
     if (saving_)
         co_return;
     if (const QString missing = sms().missingCode(); !missing.isEmpty()) {
-        showToastForAllPlatform(missing);
+        showErrorToast(missing);
         co_return;
     }
     SaveInFlight inFlight(this, saving_);

@@ -14,6 +14,7 @@
 #include "service/http_service.h"
 #include "utils/guarded.h"
 #include "utils/icons.h"
+#include "widgets/enter_confirms.h"
 
 QString validateNickname(const QString &text) {
     if (text.trimmed().isEmpty())
@@ -28,6 +29,7 @@ EditNickNamePage::EditNickNamePage(QWidget *parent) : QWidget(parent) {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     const EditBar bar = createEditBar(QStringLiteral("修改昵称"));
+    confirmOnEnter(this, bar.save);
     layout->addWidget(bar.bar);
     const FormField field = makeFormField(QStringLiteral("请输入昵称"), maxLength, QStringLiteral("nickname"));
     nickname_ = field.edit;

@@ -15,6 +15,7 @@
 #include "service/http_service.h"
 #include "utils/guarded.h"
 #include "utils/icons.h"
+#include "widgets/enter_confirms.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ EditPwdPage::EditPwdPage(QWidget *parent) : QWidget(parent), proof_(new OwnerPro
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     const EditBar bar = createEditBar(QStringLiteral("修改密码"));
+    confirmOnEnter(this, bar.save);
     layout->addWidget(bar.bar);
     auto *fields = new QWidget(this);
     auto *fieldLayout = new QVBoxLayout(fields);

@@ -29,7 +29,7 @@ QCoro::Task<> OwnerProofState::verify() {
         co_return;
     auto &sms = Registry::find<SmsCodeController>();
     if (const QString missing = sms.missingCode(); !missing.isEmpty()) {
-        showToastForAllPlatform(missing);
+        showErrorToast(missing);
         co_return;
     }
     SaveInFlight inFlight(this, verifying_);
