@@ -17,6 +17,7 @@
 #include "registry.h"
 #include "service/http_service.h"
 #include "startup.h"
+#include "utils/number_text.h"
 #include "widgets/countdown_ring.h"
 #include "widgets/frozen_column_table.h"
 #include "widgets/joined_toggle_buttons.h"
@@ -215,11 +216,18 @@ void JourneyApp::recordTransfer(const QString &direction, const QString &amount)
         click(u"transfer"_s);
     SideDrawer *drawer = nullptr;
     QTRY_VERIFY((drawer = openDrawer(top())));
-    const qsizetype listed = allShown<QWidget>(drawer, u"transferRecord"_s).size();
+    // The records of this direction and amount, as the list shows them.
+    const auto matching = [drawer, direction, amount] {
+        qsizetype count = 0;
+        for (QWidget *record : allShown<QWidget>(drawer, u"transferRecord"_s))
+            count += record->findChild<QLabel *>(u"recordDirection"_s)->text() == direction &&
+                     record->findChild<QLabel *>(u"recordTitle"_s)->text().startsWith(withThousandsSeparators(amount) + u' ');
+        return count;
+    };
     click(toggleButton(drawer, u"directionSwitch"_s, direction));
     type(u"amount"_s, amount, drawer);
     click(shown<QWidget>(drawer, u"save"_s));
-    QTRY_COMPARE(allShown<QWidget>(drawer, u"transferRecord"_s).size(), listed + 1);
+    QTRY_COMPARE(matching(), 1);
 }
 
 void JourneyApp::closeDrawer() const {

@@ -93,7 +93,8 @@ public:
     // The back arrow of the top page; waits for the page below.
     void goBack() const;
     // From the account detail: the transfer drawer, direction (转入 or 转出), amount, "保存";
-    // the drawer stays open. Waits for the transfer to be listed.
+    // the drawer stays open. Waits for the transfer to be listed, the only one of its direction
+    // and amount.
     void recordTransfer(const QString &direction, const QString &amount) const;
     // Closes the open drawer of the top page by a tap on its backdrop.
     void closeDrawer() const;

@@ -510,8 +510,9 @@ private Q_SLOTS:
         // The figures behind the drawer follow at once: cash moved in is no profit.
         const nlohmann::json after = api.get("/jizhang/accounts/get/" + id.toStdString() + "?currency").at("data");
         QVERIFY(after.at("shouyi").at("shouyi") != totals.at("shouyi").at("shouyi"));
-        QTRY_COMPARE(text(page, "profit"),
-                     JizhangAccountDetailState::getZykText(fromJson(after.at("shouyi").at("shouyi"))).text);
+        QTRY_COMPARE(text(page, "profit"), withThousandsSeparators(JizhangAccountDetailState::getZykText(
+                                               fromJson(after.at("shouyi").at("shouyi")))
+                                               .text));
         QTest::qWait(1500);
         saveScreenshot(bench_->window(), u"jizhang_transfer"_s);
     }

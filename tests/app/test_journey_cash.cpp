@@ -110,7 +110,7 @@ private Q_SLOTS:
         // A new account opens at 总盈亏 0: its opening amount is its cash.
         JizhangAccountDetail *detail = openAccount(list);
         QVERIFY(detail);
-        QTRY_COMPARE(labelText(detail, u"jzc"_s), u"100000.00"_s);
+        QTRY_COMPARE(labelText(detail, u"jzc"_s), u"100,000.00"_s);
         QCOMPARE(labelText(detail, u"profit"_s), u"0.00"_s);
         const QString total = labelText(detail, u"total"_s);
 
@@ -144,7 +144,7 @@ private Q_SLOTS:
         // Opened again, the account reads its figures afresh: paying from cash changed neither.
         detail = openAccount(list);
         QVERIFY(detail);
-        QTRY_COMPARE(labelText(detail, u"jzc"_s), u"100000.00"_s);
+        QTRY_COMPARE(labelText(detail, u"jzc"_s), u"100,000.00"_s);
         QCOMPARE(labelText(detail, u"profit"_s), u"0.00"_s);
         QCOMPARE(labelText(detail, u"total"_s), total);
     }

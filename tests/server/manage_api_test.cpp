@@ -174,7 +174,8 @@ TEST_P(ManageApiTest, TheDashboardGivesATextPerJobAndTheCounts) {
     const json after = dashboard();
     EXPECT_EQ(after.at("用户数"), "2");
     EXPECT_EQ(std::stoll(after.at("账户数").get<std::string>()), std::stoll(before.at("账户数").get<std::string>()) + 1);
-    EXPECT_EQ(std::stoll(after.at("资产数").get<std::string>()), std::stoll(before.at("资产数").get<std::string>()) + 2);
+    // The account's opening cash and the two added.
+    EXPECT_EQ(std::stoll(after.at("资产数").get<std::string>()), std::stoll(before.at("资产数").get<std::string>()) + 3);
 }
 
 LANXI_ON_BOTH_DATABASES(ManageApiTest);

@@ -34,6 +34,11 @@ namespace {
 
 const QColor blue(0x21, 0x96, 0xF3);
 const QColor blueAccent(0x44, 0x8A, 0xFF);
+
+// A record's amount as the list shows it, in its confirmation too.
+QString amountText(const QJsonObject &record) {
+    return withThousandsSeparators(zhishu::valueText(record.value(QStringLiteral("amount"))));
+}
 constexpr int labelWidth = 64;
 constexpr int remarkMaxLines = 2;
 constexpr int remarkMaxLength = 100;
@@ -67,7 +72,7 @@ QWidget *recordEntry(const QJsonObject &record) {
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *title = new QLabel(withThousandsSeparators(zhishu::valueText(record.value(QStringLiteral("amount")))) + QStringLiteral("  ") +
+    auto *title = new QLabel(amountText(record) + QStringLiteral("  ") +
                                  StringUtils::currencyName(record.value(QStringLiteral("currency")).toString()),
                              entry);
     title->setObjectName(QStringLiteral("recordTitle"));
@@ -247,7 +252,7 @@ void ZichanAccountTrasfer::confirmRemove(const QJsonObject &record) {
     const bool in = record.value(QStringLiteral("change_type")).toInt() == 1;
     const QString name = QStringList{record.value(QStringLiteral("create_time")).toString(),
                                      in ? QStringLiteral("转入") : QStringLiteral("转出"),
-                                     zhishu::valueText(record.value(QStringLiteral("amount"))),
+                                     amountText(record),
                                      StringUtils::currencyName(record.value(QStringLiteral("currency")).toString())}
                              .join(u' ');
     ConfirmDialog::confirmDelete(this, deletedNames(QStringLiteral("转账记录"), {name}),
