@@ -10,6 +10,7 @@
 #include <QStyleOptionSlider>
 #include <QToolButton>
 #include <QtCharts/QBarSeries>
+#include <QtCharts/QChartView>
 #include <QtTest>
 
 #include "app_test_support.h"
@@ -132,14 +133,15 @@ private Q_SLOTS:
         addMember(backtest, u"沪深300"_s, u"64.4"_s);
         addMember(backtest, u"上海金"_s, u"35.6"_s);
         qobject_cast<QCheckBox *>(checkBox(backtest, u"沪深300"_s))->click();
-        QTest::mouseClick(backtest->findChild<QPushButton *>(u"confirmZuhe"_s), Qt::LeftButton);
         auto *result = backtest->findChild<ShouyiChart *>(u"shouyiChart"_s);
+        // The picture shows the lines where they end, not part way through their animation.
+        result->findChild<QChartView *>()->chart()->setAnimationOptions(QChart::NoAnimation);
+        QTest::mouseClick(backtest->findChild<QPushButton *>(u"confirmZuhe"_s), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(result->state().colums(), QStringList({u"组合"_s, u"沪深300"_s}), 10000);
         QVERIFY(result->state().dates().size() >= 50);
         const QJsonObject withGold = statsOf(result, u"沪深300"_s);
         QVERIFY(withGold.value(u"AnnVol"_s).toDouble() > 0);
         QVERIFY(Registry::find<Toast>().currentText().isEmpty());
-        QTest::qWait(300);  // the lines' animation
         saveScreenshot(window_.get(), u"journey_backtest"_s);
 
         // Without 上海金 the benchmark's figures are the same.
