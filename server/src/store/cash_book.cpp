@@ -45,6 +45,9 @@ AssetFields cashFields(std::int64_t accountId, const std::string& currency, Mone
 }
 
 void payFromCash(Session& session, std::int64_t userId, const ValueChange& change, Money amount, std::int64_t now) {
+    // Read, then written: two changes of one account's cash at once on PostgreSQL (an add beside a
+    // save or a delete) must not both start from the same amount.
+    session.lockForTransaction(LockKind::accountCash, std::to_string(change.accountId) + ":" + change.currency);
     auto& cash = session.prepared<CashOfAccount>();
     cash.accountId = change.accountId;
     cash.userId = userId;

@@ -18,7 +18,7 @@
 enum class Dialect { sqlite, postgresql };
 
 // What a per-key transaction lock guards; one key space each.
-enum class LockKind { smsSends = 1, passwordFailures = 2, rateLimit = 3, quotas = 4 };
+enum class LockKind { smsSends = 1, passwordFailures = 2, rateLimit = 3, quotas = 4, accountCash = 5 };
 
 // A failed store operation. Its text is the database's own message only: SOCI's what() lists the
 // bound values (numbers, hashes, codes), which must never reach a log.
